@@ -1,0 +1,69 @@
+#include "chooser.h"
+
+#include <string>
+
+#include "lang.h"
+#include "ui.h"
+#include "win.h"
+
+namespace {
+
+std::string chosenCode;
+HWND langRadios[3];
+
+struct Choice { int id; const char* label; const char* code; };
+// Each language names itself, since no language is known yet.
+const Choice choices[3] = {
+    {11, "سۆرانی", "ckb"},
+    {12, "بادینی", "bad"},
+    {13, "Kurmancî", "kmr"},
+};
+
+void accept(HWND w) {
+    for (int i = 0; i < 3; i++)
+        if (checked(langRadios[i])) chosenCode = choices[i].code;
+    curLang = langFor(chosenCode);
+    DestroyWindow(w);
+}
+
+} // namespace
+
+LRESULT CALLBACK langProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_CLOSE:
+        chosenCode.clear();
+        DestroyWindow(w);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) != IDOK) break;
+        accept(w);
+        return 0;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(brWhite);
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+bool chooseLanguage() {
+    registerClass("VLLang", langProc);
+    // Never mirrored: the chooser comes before any language is known.
+    HWND w = mainWindow("VLLang", "Velmora", 340, 230, false);
+    child(w, "STATIC", "زمان هەڵبژێرە  ·  Ziman hilbijêre", 0, 24, 18, 292, 24, 0, fontBody);
+    for (int i = 0; i < 3; i++) {
+        DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+        langRadios[i] = child(w, "BUTTON", choices[i].label, style, 24, 52 + 32 * i, 292, 28,
+                              choices[i].id, fontBody);
+    }
+    child(w, "BUTTON", "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 216, 176, 100, 32, IDOK, fontBody);
+    setChecked(langRadios[0], true);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    SetFocus(langRadios[0]);
+    loop(w);
+    return !chosenCode.empty();
+}

@@ -1,0 +1,93 @@
+#include "lang.h"
+
+std::map<std::string, Lang> langs;
+Lang curLang;
+
+Lang langFor(const std::string& code) {
+    auto it = langs.find(code);
+    return it == langs.end() ? Lang{} : it->second;
+}
+
+void buildLangs() {
+    // Sorani, written right to left.
+    langs["ckb"] = Lang{
+        "ckb",
+        "دامەزراندنی ڤێلمۆرا", // Title
+        "بەخێربێیت", // Welcome
+        "ئەم بەرنامەیە ڤێلمۆرا لەسەر کۆمپیوتەرەکەت دادەمەزرێنێت. دواتر لە ڕووکاری کۆمپیوتەر و لیستی Start دەیدۆزیتەوە.\r\n\r\nڤێلمۆرا هەمیشە نوێیە: هەموو گۆڕانکارییەکان خۆکارانە دێن و هیچ کاتێک پێویست ناکات نوێی بکەیتەوە.", // WelcomeBody
+        "شوێنی دامەزراندن", // FolderHead
+        "ڤێلمۆرا لەم فۆڵدەرەدا دادەمەزرێت. بۆ گۆڕینی، «گەڕان» دابگرە.", // FolderBody
+        "گەڕان…", // Browse
+        "فۆڵدەرێک بۆ دامەزراندنی ڤێلمۆرا هەڵبژێرە", // BrowseTitle
+        "ئایکۆن لەسەر ڕووکاری کۆمپیوتەر دابنێ", // Desktop
+        "گەڕانەوە", // Back
+        "دواتر", // Next
+        "دامەزراندن", // Install
+        "پاشگەزبوونەوە", // Cancel
+        "تەواو", // Finish
+        "دادەمەزرێت…", // Installing
+        "ڤێلمۆرا لەسەر کۆمپیوتەرەکەت دادەمەزرێت. تکایە چاوەڕێ بکە.", // InstallingBody
+        "تەواو بوو!", // DoneHead
+        "ڤێلمۆرا بە سەرکەوتوویی دامەزرا. لە ڕووکاری کۆمپیوتەر و لیستی Start دەیدۆزیتەوە.", // DoneBody
+        "ئێستا ڤێلمۆرا بکەرەوە", // Launch
+        "دڵنیایت دەتەوێت دامەزراندنەکە ڕابگریت؟", // CancelAsk
+        "نەتوانرا لەم فۆڵدەرەدا دابمەزرێت. تکایە فۆڵدەرێکی تر هەڵبژێرە.", // ErrFolder
+        "دڵنیایت دەتەوێت ڤێلمۆرا لەسەر کۆمپیوتەرەکەت لاببەیت؟", // UninstallAsk
+        "ڤێلمۆرا لەسەر کۆمپیوتەرەکەت لابرا.", // UninstallDone
+        true,
+    };
+    // Badini, written right to left.
+    langs["bad"] = Lang{
+        "bad",
+        "دامەزراندنا ڤێلمۆرا", // Title
+        "ب خێر بێی", // Welcome
+        "ئەڤ بەرنامە ڤێلمۆرا ل سەر کۆمپیوتەرێ تە دادمەزرینیت. پاشی ل سەر رووکارێ کۆمپیوتەری و لیستا Start دێ بینی.\r\n\r\nڤێلمۆرا هەردەم نوییە: هەمی گوهۆڕین ب خۆکاری دهێن و چ جاران پێتڤی ناکەت نوی بکەی.", // WelcomeBody
+        "جهێ دامەزراندنێ", // FolderHead
+        "ڤێلمۆرا دێ د ڤی فۆلدەریدا دامەزریت. بۆ گوهۆڕینێ، «لێگەریان» بگرە.", // FolderBody
+        "لێگەریان…", // Browse
+        "فۆلدەرەکێ بۆ دامەزراندنا ڤێلمۆرا هەلبژێرە", // BrowseTitle
+        "ئایکۆنەکێ ل سەر رووکارێ کۆمپیوتەری دانە", // Desktop
+        "زڤڕین", // Back
+        "پاشی", // Next
+        "دامەزراندن", // Install
+        "پاشگەزبوون", // Cancel
+        "ب دووماهی ئینان", // Finish
+        "دهێتە دامەزراندن…", // Installing
+        "ڤێلمۆرا ل سەر کۆمپیوتەرێ تە دهێتە دامەزراندن. هیڤییە چاڤەرێ بکە.", // InstallingBody
+        "ب دووماهی هات!", // DoneHead
+        "ڤێلمۆرا ب سەرکەفتی هاتە دامەزراندن. ل سەر رووکارێ کۆمپیوتەری و لیستا Start دێ بینی.", // DoneBody
+        "نوکە ڤێلمۆرا ڤەکە", // Launch
+        "تو پشتراستی تە دڤێت دامەزراندنێ راوەستینی؟", // CancelAsk
+        "نەشیا د ڤی فۆلدەریدا دامەزریت. هیڤییە فۆلدەرەکێ دی هەلبژێرە.", // ErrFolder
+        "تو پشتراستی تە دڤێت ڤێلمۆرا ژ سەر کۆمپیوتەرێ خۆ لابەی؟", // UninstallAsk
+        "ڤێلمۆرا ژ سەر کۆمپیوتەرێ تە هاتە لابرن.", // UninstallDone
+        true,
+    };
+    // Kurmanji, written left to right.
+    langs["kmr"] = Lang{
+        "kmr",
+        "Sazkirina Velmora", // Title
+        "Bi xêr hatî", // Welcome
+        "Ev bername Velmora li ser komputera te saz dike. Paşê tu yê wê li ser sermaseyê û di lîsteya Startê de bibînî.\r\n\r\nVelmora her dem nû ye: hemû guhertin bixweber tên û qet ne hewce ye tu wê nû bikî.", // WelcomeBody
+        "Cihê sazkirinê", // FolderHead
+        "Velmora dê di vê peldankê de were sazkirin. Ji bo guhertinê, «Bigere» bitikîne.", // FolderBody
+        "Bigere…", // Browse
+        "Peldankekê ji bo sazkirina Velmora hilbijêre", // BrowseTitle
+        "Îkonekê li ser sermaseyê deyne", // Desktop
+        "Vegere", // Back
+        "Pêş", // Next
+        "Saz bike", // Install
+        "Betal bike", // Cancel
+        "Biqedîne", // Finish
+        "Tê sazkirin…", // Installing
+        "Velmora li ser komputera te tê sazkirin. Ji kerema xwe li bendê bimîne.", // InstallingBody
+        "Temam!", // DoneHead
+        "Velmora bi serkeftî hate sazkirin. Tu yê wê li ser sermaseyê û di lîsteya Startê de bibînî.", // DoneBody
+        "Niha Velmora veke", // Launch
+        "Tu piştrast î ku dixwazî sazkirinê rawestînî?", // CancelAsk
+        "Di vê peldankê de nehat sazkirin. Ji kerema xwe peldankeke din hilbijêre.", // ErrFolder
+        "Tu piştrast î ku dixwazî Velmora ji komputera xwe rakî?", // UninstallAsk
+        "Velmora ji komputera te hate rakirin.", // UninstallDone
+        false,
+    };
+}

@@ -1,0 +1,40 @@
+// The built-in texts of the three user-interface languages and the one in force.
+#pragma once
+#include <map>
+#include <string>
+
+struct Lang {
+    std::string Code;
+    std::string Title;
+    std::string Welcome;
+    std::string WelcomeBody;
+    std::string FolderHead;
+    std::string FolderBody;
+    std::string Browse;
+    std::string BrowseTitle;
+    std::string Desktop;
+    std::string Back;
+    std::string Next;
+    std::string Install;
+    std::string Cancel;
+    std::string Finish;
+    std::string Installing;
+    std::string InstallingBody;
+    std::string DoneHead;
+    std::string DoneBody;
+    std::string Launch;
+    std::string CancelAsk;
+    std::string ErrFolder;
+    std::string UninstallAsk;
+    std::string UninstallDone;
+    bool RTL = false;
+};
+
+// Keyed by language code: "ckb" (Sorani), "bad" (Badini), "kmr" (Kurmanji).
+extern std::map<std::string, Lang> langs;
+// Always a whole copy of one record, never a pointer into langs.
+extern Lang curLang;
+
+void buildLangs();
+// The record for a code, or an all-empty left-to-right record when there is none.
+Lang langFor(const std::string& code);

@@ -1,0 +1,38 @@
+// Pure text and path helpers. No Windows header here, so that this unit also builds
+// natively (sanitizers, fuzzing) and its rules can be tested without Wine.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// UTF-8 to UTF-16. A three-byte sequence that encodes a lone surrogate (WTF-8) gives
+// that surrogate unit; any other invalid byte gives U+FFFD. Text holding a NUL gives
+// nothing, because a Win32 string would silently end there.
+std::optional<std::u16string> utf8ToUtf16(std::string_view s);
+// UTF-16 to UTF-8; an unpaired surrogate is kept in its three-byte WTF-8 form so that
+// the round trip gives back the same units.
+std::string utf16ToUtf8(std::u16string_view s);
+
+// Trims Unicode white space at both ends (a byte-order mark is not white space).
+std::string_view trimSpace(std::string_view s);
+// Equality under simple Unicode case folding (the letters Windows file names can hold).
+bool equalFold(std::string_view a, std::string_view b);
+
+// Windows paths: backslash separators, doubled separators and "." and ".." resolved,
+// empty parts skipped; a leading "\\" (UNC or device path) is kept.
+std::string cleanPath(std::string_view p);
+std::string joinPath(std::string_view a, std::string_view b);
+// The last element, trailing separators ignored.
+std::string_view baseName(std::string_view p);
+std::string_view dirName(std::string_view p);
+// Absolute as Windows paths go: "X:\" or "X:/" at the start, or two leading separators.
+bool isAbsolutePath(std::string_view p);
+
+// Quotes one command-line argument by the rules that CommandLineToArgvW and the C
+// runtime read back, so that the receiver sees exactly this text.
+std::string quoteArg(std::string_view a);
+
+// Whole-string decimal parsing; nothing for an empty text, junk or overflow.
+std::optional<int64_t> parseInt(std::string_view s);
+std::optional<double> parseFloat(std::string_view s);

@@ -1,0 +1,112 @@
+#include "win.h"
+
+#include <vector>
+
+#include "lang.h"
+#include "strutil.h"
+
+U16 u16(std::string_view text) { return U16{utf8ToUtf16(text)}; }
+
+std::string wstr(const wchar_t* s) {
+    if (!s) return {};
+    return utf16ToUtf8(reinterpret_cast<const char16_t*>(s));
+}
+
+void setText(HWND w, std::string_view text) { SetWindowTextW(w, u16(text)); }
+
+std::string getText(HWND w) {
+    int n = GetWindowTextLengthW(w);
+    std::vector<wchar_t> buf(n + 1);
+    GetWindowTextW(w, buf.data(), n + 1);
+    return wstr(buf.data());
+}
+
+void show(HWND w, bool visible) { ShowWindow(w, visible ? SW_SHOW : SW_HIDE); }
+
+bool checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void setChecked(HWND button, bool on) {
+    SendMessageW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
+    if (curLang.RTL) flags |= MB_RIGHT | MB_RTLREADING;
+    return MessageBoxW(owner, u16(text), u16(caption), flags);
+}
+
+std::string envVar(const char* name) {
+    U16 n = u16(name);
+    DWORD len = GetEnvironmentVariableW(n, nullptr, 0);
+    if (len == 0) return {};
+    std::vector<wchar_t> buf(len);
+    // The value may change between the two calls; a short result is still consistent.
+    DWORD got = GetEnvironmentVariableW(n, buf.data(), len);
+    if (got == 0 || got >= len) return {};
+    return wstr(buf.data());
+}
+
+std::string exePath() {
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return wstr(buf.data());
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    HANDLE f = CreateFileW(u16(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string data;
+    char chunk[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(f, chunk, sizeof chunk, &got, nullptr)) && got > 0) data.append(chunk, got);
+    CloseHandle(f);
+    if (!ok) return std::nullopt;
+    return data;
+}
+
+bool writeFile(const std::string& path, std::string_view data) {
+    HANDLE f = CreateFileW(u16(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    while (ok && !data.empty()) {
+        DWORD put = 0;
+        DWORD want = data.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(data.size());
+        ok = WriteFile(f, data.data(), want, &put, nullptr) && put > 0;
+        data.remove_prefix(put);
+    }
+    // A failed close can lose buffered data: count it as a failed write.
+    ok = CloseHandle(f) && ok;
+    return ok;
+}
+
+bool isFile(const std::string& path) {
+    DWORD a = GetFileAttributesW(u16(path));
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool startProcess(const std::string& program, const std::string& commandLine,
+                  const std::string& workDir, DWORD flags, bool hidden) {
+    U16 app = u16(program), dir = u16(workDir);
+    auto line = utf8ToUtf16(commandLine);
+    if (!app || !line) return false;
+    // CreateProcessW may write into the command line buffer, so it must be our own copy.
+    std::u16string cmd = *line;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (hidden) {
+        si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = SW_HIDE;
+    }
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(app, reinterpret_cast<wchar_t*>(cmd.data()), nullptr, nullptr, FALSE, flags,
+                        nullptr, workDir.empty() ? nullptr : static_cast<const wchar_t*>(dir), &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}

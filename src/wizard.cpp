@@ -1,0 +1,3 @@
+#include "wizard.h"
+
+void runWizard() {}

@@ -1,0 +1,4 @@
+// The four-page setup wizard.
+#pragma once
+
+void runWizard();
