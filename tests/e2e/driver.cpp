@@ -1,0 +1,251 @@
+#include "driver.h"
+
+#include <thread>
+
+namespace drv {
+
+std::wstring widen(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), w.data(), n);
+    return w;
+}
+
+std::string narrow(const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
+std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
+
+bool waitUntil(const std::function<bool()>& pred, Ms timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+static std::wstring quote(const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : a) {
+        if (c == L'\\') { slashes++; continue; }
+        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, L'\\');
+    return out + L"\"";
+}
+
+Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
+           const std::map<std::wstring, std::wstring>& env, const std::wstring& workDir) {
+    // Environment block: ours with the overrides applied, sorted as Windows expects.
+    std::map<std::wstring, std::wstring, bool (*)(const std::wstring&, const std::wstring&)> vars(
+        [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    wchar_t* block = GetEnvironmentStringsW();
+    for (wchar_t* p = block; *p; p += wcslen(p) + 1) {
+        std::wstring kv = p;
+        size_t eq = kv.find(L'=', 1);
+        if (eq != std::wstring::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    FreeEnvironmentStringsW(block);
+    auto overrides = env;
+    // A 64-bit process under Wine takes ProgramFiles from ProgramW6432 at its start.
+    if (env.count(L"ProgramFiles")) overrides[L"ProgramW6432"] = env.at(L"ProgramFiles");
+    for (auto& [k, v] : overrides) {
+        if (v.empty()) vars.erase(k);
+        else vars[k] = v;
+    }
+    std::wstring envBlock;
+    for (auto& [k, v] : vars) envBlock += k + L"=" + v + L'\0';
+    envBlock += L'\0';
+
+    std::wstring cmd = quote(exe);
+    for (auto& a : args) cmd += L" " + quote(a);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
+        return {};
+    CloseHandle(pi.hThread);
+    return {pi.hProcess, pi.dwProcessId};
+}
+
+std::optional<DWORD> waitExit(const Proc& p, Ms timeout) {
+    if (!p.handle || WaitForSingleObject(p.handle, (DWORD)timeout.count()) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(p.handle, &code);
+    return code;
+}
+
+void kill(const Proc& p) {
+    if (p.handle) TerminateProcess(p.handle, 99);
+}
+
+std::wstring className(HWND w) {
+    wchar_t buf[256] = {};
+    GetClassNameW(w, buf, 256);
+    return buf;
+}
+
+std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls) {
+    struct Ctx { DWORD pid; std::wstring cls; std::vector<HWND> found; } ctx{pid, cls, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if ((c.pid == 0 || owner == c.pid) && className(w) == c.cls) c.found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w : topWindows(pid, cls))
+                if (IsWindowVisible(w)) { found = w; return true; }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+std::vector<HWND> children(HWND parent) {
+    std::vector<HWND> out;
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+HWND childByClassIndex(HWND parent, const std::wstring& cls, int index) {
+    for (HWND w : children(parent))
+        if (_wcsicmp(className(w).c_str(), cls.c_str()) == 0 && index-- == 0) return w;
+    return nullptr;
+}
+
+std::wstring text(HWND w) {
+    LRESULT n = SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring s(n + 1, L'\0');
+    SendMessageW(w, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(wcslen(s.c_str()));
+    return s;
+}
+
+LONG_PTR style(HWND w) { return GetWindowLongPtrW(w, GWL_STYLE); }
+LONG_PTR exStyle(HWND w) { return GetWindowLongPtrW(w, GWL_EXSTYLE); }
+
+RECT clientRectOnScreen(HWND w) {
+    RECT r{};
+    GetClientRect(w, &r);
+    POINT p{0, 0};
+    ClientToScreen(w, &p);
+    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
+}
+
+RECT rectInParent(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    HWND parent = GetParent(w);
+    RECT pc = clientRectOnScreen(parent);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    // In a mirrored parent, screen x grows to the left from the client's right edge.
+    int x = (GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ? pc.right - r.right : r.left - pc.left;
+    return {x, r.top - pc.top, x + width, r.top - pc.top + height};
+}
+
+void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+HWND waitMessageBox(DWORD pid, Ms timeout) { return waitWindow(pid, L"#32770", timeout); }
+
+std::wstring messageBoxText(HWND box) {
+    HWND label = GetDlgItem(box, 0xFFFF);
+    return label ? text(label) : L"";
+}
+
+void pressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id)); }
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool isDir(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void makeDirs(const std::wstring& path) {
+    for (size_t i = 3; i <= path.size(); i++)
+        if (i == path.size() || path[i] == L'\\' || path[i] == L'/') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+}
+
+void writeText(const std::wstring& path, const std::string& bytes) {
+    size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) makeDirs(path.substr(0, slash));
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(f);
+}
+
+std::optional<std::string> readBytes(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string s;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
+    CloseHandle(f);
+    return s;
+}
+
+bool copyTo(const std::wstring& from, const std::wstring& to) {
+    size_t slash = to.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) makeDirs(to.substr(0, slash));
+    return CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe) {
+    std::vector<std::wstring> lines;
+    auto bytes = readBytes(exe + L".log");
+    if (!bytes) return lines;
+    std::wstring all(reinterpret_cast<const wchar_t*>(bytes->data()), bytes->size() / 2);
+    for (size_t start = 0, nl; (nl = all.find(L'\n', start)) != std::wstring::npos; start = nl + 1)
+        lines.push_back(all.substr(start, nl - start));
+    return lines;
+}
+
+std::vector<std::string> defaultBrowserLog() {
+    std::vector<std::string> lines;
+    auto bytes = readBytes(L"C:\\default-browser.log");
+    if (!bytes) return lines;
+    for (size_t start = 0, nl; (nl = bytes->find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(bytes->substr(start, nl - start));
+    return lines;
+}
+
+void setDpi(DWORD value) {
+    HKEY k;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
+                        nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(k, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(k);
+    }
+}
+
+} // namespace drv

@@ -1,0 +1,74 @@
+// Drives the real Velmora.exe from outside, in the test's own fresh Wine prefix: starts
+// it with a chosen environment, finds its windows by class and process, reads and
+// clicks them, and answers its message boxes. Every wait polls against a deadline.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace drv {
+
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
+
+// Path of the executable under test, and of the test programs beside it.
+std::wstring velmoraExe();
+std::wstring fakeBrowserExe();
+
+// Polls pred every 20 ms until it holds or the deadline passes; true if it held.
+bool waitUntil(const std::function<bool()>& pred, Ms timeout = 10000ms);
+
+struct Proc {
+    HANDLE handle = nullptr;
+    DWORD pid = 0;
+};
+// Starts exe with the given arguments (each quoted as needed). env: variables to set;
+// an empty value removes the variable. The rest of this process's environment is kept.
+Proc start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
+           const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"");
+// The exit code, or nothing when the process is still running at the deadline.
+std::optional<DWORD> waitExit(const Proc& p, Ms timeout = 10000ms);
+void kill(const Proc& p);
+
+// Top-level windows of a process (pid 0: any process) with that class, visible or not.
+std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls);
+HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout = 10000ms);
+std::vector<HWND> children(HWND parent);
+HWND childByClassIndex(HWND parent, const std::wstring& cls, int index);
+std::wstring className(HWND w);
+std::wstring text(HWND w);
+LONG_PTR style(HWND w);
+LONG_PTR exStyle(HWND w);
+RECT clientRectOnScreen(HWND w);
+// Rectangle of a child in its parent's client coordinates (not mirrored).
+RECT rectInParent(HWND w);
+void click(HWND button);
+
+// The message box (#32770) of a process, its text, and a press of one of its buttons.
+HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
+std::wstring messageBoxText(HWND box);
+void pressButton(HWND box, int id);
+
+// Files, as UTF-16 paths in the prefix.
+bool exists(const std::wstring& path);
+bool isDir(const std::wstring& path);
+void makeDirs(const std::wstring& path);
+void writeText(const std::wstring& path, const std::string& bytes);
+std::optional<std::string> readBytes(const std::wstring& path);
+bool copyTo(const std::wstring& from, const std::wstring& to);
+// Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
+std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
+std::vector<std::string> defaultBrowserLog();
+
+// Screen resolution seen by processes started afterwards.
+void setDpi(DWORD dpi);
+
+std::string narrow(const std::wstring& w);
+std::wstring widen(const std::string& s);
+
+} // namespace drv

@@ -1,0 +1,73 @@
+// The language table against an independent copy of every text (langs.txt).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "lang.h"
+
+namespace {
+
+std::map<std::string, std::string> fixture() {
+    std::ifstream f(VELMORA_SOURCE_DIR "/tests/unit/langs.txt", std::ios::binary);
+    std::map<std::string, std::string> out;
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        size_t tab = line.find('\t');
+        std::string value = line.substr(tab + 1);
+        for (size_t at; (at = value.find("\\r\\n")) != std::string::npos;) value.replace(at, 4, "\r\n");
+        out[line.substr(0, tab)] = value;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> flatten(const Lang& l) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Title", &l.Title}, {"Welcome", &l.Welcome}, {"WelcomeBody", &l.WelcomeBody},
+        {"FolderHead", &l.FolderHead}, {"FolderBody", &l.FolderBody}, {"Browse", &l.Browse},
+        {"BrowseTitle", &l.BrowseTitle}, {"Desktop", &l.Desktop}, {"Back", &l.Back}, {"Next", &l.Next},
+        {"Install", &l.Install}, {"Cancel", &l.Cancel}, {"Finish", &l.Finish},
+        {"Installing", &l.Installing}, {"InstallingBody", &l.InstallingBody}, {"DoneHead", &l.DoneHead},
+        {"DoneBody", &l.DoneBody}, {"Launch", &l.Launch}, {"CancelAsk", &l.CancelAsk},
+        {"ErrFolder", &l.ErrFolder}, {"UninstallAsk", &l.UninstallAsk}, {"UninstallDone", &l.UninstallDone},
+    };
+    std::map<std::string, std::string> out;
+    for (auto& [name, value] : fields) out[l.Code + "." + name] = *value;
+    out[l.Code + ".RTL"] = l.RTL ? "1" : "0";
+    return out;
+}
+
+TEST(Languages, EveryTextMatchesTheFixtureByteForByte) {
+    buildLangs();
+    auto want = fixture();
+    ASSERT_EQ(want.size(), 3u * 23);
+    std::map<std::string, std::string> got;
+    for (const char* code : {"ckb", "bad", "kmr"}) {
+        ASSERT_EQ(langs.count(code), 1u) << code;
+        EXPECT_EQ(langs[code].Code, code);
+        got.merge(flatten(langs[code]));
+    }
+    EXPECT_EQ(langs.size(), 3u);
+    for (auto& [key, value] : want) EXPECT_EQ(got[key], value) << key;
+}
+
+TEST(Languages, WelcomeBodyHasOneBlankLineBetweenParagraphs) {
+    buildLangs();
+    for (auto& [code, l] : langs) {
+        size_t at = l.WelcomeBody.find("\r\n\r\n");
+        ASSERT_NE(at, std::string::npos) << code;
+        EXPECT_EQ(l.WelcomeBody.find('\n', at + 4), std::string::npos) << code;
+    }
+}
+
+TEST(Languages, UnknownCodesGiveTheEmptyRecord) {
+    buildLangs();
+    for (const char* code : {"", "KMR", "Ckb", "ckb ", "en"}) {
+        Lang l = langFor(code);
+        EXPECT_TRUE(l.Code.empty() && l.Title.empty() && l.UninstallDone.empty() && !l.RTL) << code;
+    }
+    EXPECT_EQ(langFor("bad").Title, langs["bad"].Title);
+}
+
+} // namespace
