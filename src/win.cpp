@@ -55,6 +55,19 @@ std::string exePath() {
     }
 }
 
+std::string tempDir() {
+    // GetTempPath2W (Windows 11, later Windows 10 updates) is looked up at run time, so
+    // that the executable still starts where it is missing.
+    using TempPathFn = DWORD(WINAPI*)(DWORD, LPWSTR);
+    auto get2 = reinterpret_cast<TempPathFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
+    TempPathFn get = get2 ? get2 : GetTempPathW;
+    wchar_t buf[MAX_PATH + 1];
+    DWORD n = get(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH) return {};
+    return wstr(buf);
+}
+
 std::optional<std::string> readFile(const std::string& path) {
     HANDLE f = CreateFileW(u16(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -30,6 +30,8 @@ int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT fla
 // Empty when unset.
 std::string envVar(const char* name);
 std::string exePath();
+// The user's temporary folder, with its trailing separator; empty if unknown.
+std::string tempDir();
 std::optional<std::string> readFile(const std::string& path);
 bool writeFile(const std::string& path, std::string_view data);
 // True for an existing file that is not a directory.

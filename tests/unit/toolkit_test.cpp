@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "lang.h"
+#include "strutil.h"
 #include "ui.h"
 #include "win.h"
 
@@ -157,6 +158,18 @@ TEST(MsgBox, RightToLeftLanguagesAddRightAlignmentAndReading) {
         EXPECT_EQ(wstr(lastBox.text.c_str()), curLang.UninstallAsk);
         EXPECT_EQ(lastBox.caption, L"Velmora");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TempDir, FollowsTheTemporaryFolderVariables) {
+    wchar_t old[1024] = {};
+    GetEnvironmentVariableW(L"TMP", old, 1024);
+    SetEnvironmentVariableW(L"TMP", L"C:\\windows\\temp");
+    EXPECT_TRUE(equalFold(tempDir(), "C:\\windows\\temp\\")) << tempDir();
+    SetEnvironmentVariableW(L"TMP", old);
 }
 
 } // namespace
