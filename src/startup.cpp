@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "chooser.h"
+#include "com.h"
 #include "lang.h"
 #include "strutil.h"
 #include "ui.h"
@@ -24,6 +25,7 @@ Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std
 void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 void startUp() {
+    initHandlers();
     buildLangs();
     curLang = langs["ckb"];
 }

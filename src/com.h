@@ -1,0 +1,35 @@
+// Calling COM objects by slot number, and callback objects made from plain functions.
+// No COM interface is declared anywhere: a method is its index in the object's table.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Calls slot `slot` of obj's method table with obj first and the arguments after it,
+// each in its own type (x64 has one calling convention, so a double travels in a
+// floating-point register as the callee expects). A record the callee takes by value,
+// such as RECT, is passed by the caller as its address, as x64 does for 16 bytes.
+// Only the low 32 bits of the return value are the HRESULT.
+template <typename... Args>
+HRESULT comCall(void* obj, int slot, Args... args) {
+    using Method = intptr_t (*)(void*, Args...);
+    Method m = (*static_cast<Method**>(obj))[slot];
+    return static_cast<HRESULT>(static_cast<uint32_t>(m(obj, args...)));
+}
+
+// The Invoke of a callback object: (this, first argument, second argument).
+using HandlerFn = intptr_t (*)(void* self, void* a, void* b);
+
+// The callback object: its own four-entry table (QueryInterface, AddRef, Release,
+// Invoke). Never freed.
+struct comHandler {
+    void** vtbl;
+};
+
+// Every table and object ever made; only keeps them alive until the process ends.
+extern std::vector<void*> keepAlive;
+
+// Made once at start, before any handler: the three entries every table shares.
+void initHandlers();
+comHandler* newHandler(HandlerFn invoke);
