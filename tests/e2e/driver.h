@@ -65,6 +65,29 @@ bool copyTo(const std::wstring& from, const std::wstring& to);
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();
 
+// A shortcut file read back through the shell's link object (COM must be initialised on
+// the calling thread); nothing when it cannot be loaded.
+struct Shortcut {
+    std::wstring target, args, workDir, icon, description;
+    int iconIndex = -1;
+};
+std::optional<Shortcut> readShortcut(const std::wstring& path);
+
+// A value under HKEY_CURRENT_USER exactly as stored: its type and its bytes.
+struct RegValue {
+    DWORD type = 0;
+    std::string bytes;
+};
+std::optional<RegValue> regValue(const std::wstring& subkey, const std::wstring& name);
+// Value names of a key in their stored order; nothing when the key does not exist.
+std::optional<std::vector<std::wstring>> regValueNames(const std::wstring& subkey);
+// The bytes a REG_SZ holds for text: UTF-16 with one terminating NUL.
+std::string regSz(const std::wstring& text);
+std::string regDword(DWORD v);
+
+// Processes whose parent is pid, by executable name (lower case).
+std::vector<std::wstring> childProcesses(DWORD pid);
+
 // Screen resolution seen by processes started afterwards.
 void setDpi(DWORD dpi);
 
