@@ -23,6 +23,7 @@ std::string narrow(const std::wstring& w) {
 
 std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
 std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
+std::wstring installProbeExe() { return widen(VELMORA_BUILD_DIR "/tests/installprobe.exe"); }
 
 bool waitUntil(const std::function<bool()>& pred, Ms timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -19,6 +19,8 @@ using Ms = std::chrono::milliseconds;
 // Path of the executable under test, and of the test programs beside it.
 std::wstring velmoraExe();
 std::wstring fakeBrowserExe();
+// Runs the installation worker alone and logs what it posts (tests/tools/installprobe).
+std::wstring installProbeExe();
 
 // Polls pred every 20 ms until it holds or the deadline passes; true if it held.
 bool waitUntil(const std::function<bool()>& pred, Ms timeout = 10000ms);
