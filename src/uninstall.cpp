@@ -17,6 +17,15 @@ SelfDelete selfDeleteCommand(const std::string& comSpec, const std::string& inst
     // The pause lets this process end first, so that its executable can go.
     s.commandLine = "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"" + joinPath(installDir, "Velmora.exe") +
                     "\" & rmdir \"" + installDir + "\"";
+    // The interpreter replaces %NAME% by a variable's value even inside quotes, so a
+    // folder named like a variable would send del elsewhere (to another installation's
+    // executable). A name it does not know stays as written: every text between two
+    // percent signs is kept out of its environment.
+    for (size_t open = installDir.find('%'), close; open != std::string::npos; open = close) {
+        close = installDir.find('%', open + 1);
+        if (close == std::string::npos) break;
+        if (close > open + 1) s.unset.push_back(installDir.substr(open + 1, close - open - 1));
+    }
     return s;
 }
 
@@ -38,5 +47,6 @@ void uninstall(const std::string& installDir) {
 
     msgBox(nullptr, curLang.UninstallDone, "Velmora", MB_ICONINFORMATION);
     SelfDelete cmd = selfDeleteCommand(envVar("ComSpec"), installDir);
+    for (const std::string& name : cmd.unset) SetEnvironmentVariableW(u16(name), nullptr);
     startProcess(cmd.program, cmd.commandLine, "", CREATE_NO_WINDOW, true);
 }

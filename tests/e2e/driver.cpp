@@ -183,6 +183,18 @@ std::wstring messageBoxText(HWND box) {
     return label ? text(label) : L"";
 }
 
+HWND waitMessageBoxWithText(DWORD pid, const std::wstring& wanted, Ms timeout) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w : topWindows(pid, L"#32770"))
+                if (IsWindowVisible(w) && messageBoxText(w) == wanted) { found = w; return true; }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
 void pressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id)); }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -54,6 +54,8 @@ void click(HWND button);
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
 HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
 std::wstring messageBoxText(HWND box);
+// The visible message box of a process that shows this text.
+HWND waitMessageBoxWithText(DWORD pid, const std::wstring& text, Ms timeout = 10000ms);
 void pressButton(HWND box, int id);
 
 // Files, as UTF-16 paths in the prefix.

@@ -33,6 +33,27 @@ TEST(Uninstall, SelfDeletionCommandLine) {
         SelfDelete s = selfDeleteCommand(c.comSpec, c.dir);
         EXPECT_EQ(s.program, c.program) << c.dir;
         EXPECT_EQ(s.commandLine, c.line) << c.dir;
+        EXPECT_TRUE(s.unset.empty()) << c.dir;
+    }
+}
+
+TEST(Uninstall, SelfDeletionKeepsVariablesNamedInThePathAway) {
+    // Written into the line, %OS% would become Windows_NT and name another folder; a
+    // variable the interpreter does not have is left as written.
+    using Names = std::vector<std::string>;
+    struct Case { const char* dir; Names unset; };
+    const Case cases[] = {
+        {"C:\\t\\%OS%\\Velmora", {"OS"}},
+        {"C:\\100%\\Velmora", {}},
+        {"C:\\%%\\Velmora", {}},
+        {"C:\\%a%b%\\%PATH%\\Velmora", {"a", "b", "\\", "PATH"}},
+        {"C:\\x%%USERNAME%%\\Velmora", {"USERNAME"}},
+    };
+    for (const Case& c : cases) {
+        SelfDelete s = selfDeleteCommand("C:\\windows\\system32\\cmd.exe", c.dir);
+        EXPECT_EQ(s.commandLine, std::string("cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"") + c.dir +
+                                     "\\Velmora.exe\" & rmdir \"" + c.dir + "\"");
+        EXPECT_EQ(s.unset, c.unset) << c.dir;
     }
 }
 
