@@ -34,21 +34,23 @@ enum : int {
 
 bool makeShortcut(const std::string& link, const std::string& target, const std::string& args,
                   const std::string& workDir, const std::string& icon, const std::string& description) {
+    U16 path = u16(link), to = u16(target), arguments = u16(args), dir = u16(workDir), ico = u16(icon),
+        text = u16(description);
+    // Text holding a NUL has no Windows form: no link rather than a link cut short.
+    if (!path || !to || !arguments || !dir || !ico || !text) return false;
     void* shellLink = nullptr;
     if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &shellLink) != S_OK ||
         !shellLink)
         return false;
-    comCall(shellLink, slotSetPath, static_cast<const wchar_t*>(u16(target)));
-    comCall(shellLink, slotSetArguments, static_cast<const wchar_t*>(u16(args)));
-    comCall(shellLink, slotSetWorkingDirectory, static_cast<const wchar_t*>(u16(workDir)));
-    comCall(shellLink, slotSetIconLocation, static_cast<const wchar_t*>(u16(icon)), 0);
-    comCall(shellLink, slotSetDescription, static_cast<const wchar_t*>(u16(description)));
+    comCall(shellLink, slotSetPath, static_cast<const wchar_t*>(to));
+    comCall(shellLink, slotSetArguments, static_cast<const wchar_t*>(arguments));
+    comCall(shellLink, slotSetWorkingDirectory, static_cast<const wchar_t*>(dir));
+    comCall(shellLink, slotSetIconLocation, static_cast<const wchar_t*>(ico), 0);
+    comCall(shellLink, slotSetDescription, static_cast<const wchar_t*>(text));
     void* file = nullptr;
     bool saved = false;
     if (comCall(shellLink, slotQueryInterface, &IID_IPersistFile, &file) == S_OK && file) {
-        U16 path = u16(link);
-        // A path that cannot be converted would make Save pick a name of its own.
-        saved = path && comCall(file, slotSave, static_cast<const wchar_t*>(path), TRUE) == S_OK;
+        saved = comCall(file, slotSave, static_cast<const wchar_t*>(path), TRUE) == S_OK;
         comCall(file, slotRelease);
     }
     comCall(shellLink, slotRelease);

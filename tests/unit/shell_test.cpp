@@ -151,6 +151,9 @@ TEST_F(ShellLinks, ShortcutThatCannotBeSavedIsFalse) {
     std::string exe = joinPath(dir, "Velmora.exe");
     EXPECT_FALSE(makeShortcut(joinPath(dir, "missing\\Velmora.lnk"), exe, "", dir, exe, "Velmora"));
     EXPECT_FALSE(isFile(joinPath(dir, "missing\\Velmora.lnk")));
+    std::string link = joinPath(dir, "Velmora.lnk");
+    EXPECT_FALSE(makeShortcut(link, exe, std::string("a\0b", 3), dir, exe, "Velmora"));
+    EXPECT_FALSE(isFile(link));
 }
 
 TEST(Shell, KnownFolders) {
