@@ -2,6 +2,8 @@
 // zoom, new windows, full screen, closing, and the browser fallback on every failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver.h"
 #include "runtime.h"
 #include "settings.h"
@@ -80,6 +82,7 @@ TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
         {1280, 800, 96, {40, 40, 40 + 1200, 40 + 720}},
         {1280, 800, 144, {20, 40, 20 + 1240, 40 + 720}},
         {1920, 1080, 96, {360, 120, 360 + 1200, 120 + 840}},
+        {1920, 1080, 144, {60, 40, 60 + 1800, 40 + 1000}},
         {2560, 1440, 96, {680, 300, 680 + 1200, 300 + 840}},
         {2560, 1440, 144, {380, 90, 380 + 1800, 90 + 1260}},
     };
@@ -297,17 +300,19 @@ TEST(AppNewWindow, OnlyWebAddressesReachTheDefaultBrowser) {
         "newwindow-failing https://velmora.example/unreadable",
     };
     for (const char* c : refused) ASSERT_TRUE(rt::fire(app.proc.pid, runtime, c));
-    // Last, the two that are opened: once each, in this order.
+    // Last, the two that are opened, once each.
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow https://velmora.example/a?b=c#d"));
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow http://velmora.example/plain"));
     const int total = std::size(refused) + 2;
     EXPECT_EQ(rt::count(runtime, "newwindow returned 0x0"), total);
     EXPECT_EQ(rt::count(runtime, "newwindow.put_Handled 1"), total);
     ASSERT_TRUE(waitUntil([] { return defaultBrowserLog().size() >= 2; }));
-    EXPECT_EQ(defaultBrowserLog(),
-              (std::vector<std::string>{"https://velmora.example/a?b=c#d", "http://velmora.example/plain"}));
+    auto opened = defaultBrowserLog(); // each is handed over on its own: any order
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://velmora.example/plain", "https://velmora.example/a?b=c#d"}));
     EXPECT_EQ(text(app.wnd), L"Velmora");
     closeApp(app);
+    EXPECT_EQ(defaultBrowserLog().size(), 2u); // nothing refused turned up late
     EXPECT_FALSE(exists(chrome + L".log"));
 }
 
