@@ -47,6 +47,7 @@ std::wstring text(HWND w);
 LONG_PTR style(HWND w);
 LONG_PTR exStyle(HWND w);
 RECT clientRectOnScreen(HWND w);
+RECT windowRect(HWND w);
 // Rectangle of a child in its parent's client coordinates (not mirrored).
 RECT rectInParent(HWND w);
 void click(HWND button);
@@ -57,6 +58,25 @@ std::wstring messageBoxText(HWND box);
 // The visible message box of a process that shows this text.
 HWND waitMessageBoxWithText(DWORD pid, const std::wstring& text, Ms timeout = 10000ms);
 void pressButton(HWND box, int id);
+
+// Sends text to a window of another process as WM_COPYDATA (the bytes, no NUL added);
+// true when the window answered with a nonzero result.
+bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
+
+// Records the windows of one class that are visible in any process at any moment from
+// its making to its end; it looks every millisecond, on a thread of its own.
+class ShownWatch {
+  public:
+    explicit ShownWatch(const std::wstring& cls);
+    ~ShownWatch();
+    // Visible windows of that class seen so far, of the given process (0: any).
+    size_t count(DWORD pid = 0);
+
+    struct State;
+
+  private:
+    State* state;
+};
 
 // Files, as UTF-16 paths in the prefix.
 bool exists(const std::wstring& path);
@@ -91,6 +111,14 @@ std::string regDword(DWORD v);
 
 // Processes whose parent is pid, by executable name (lower case).
 std::vector<std::wstring> childProcesses(DWORD pid);
+
+// Lines of a UTF-8 text file without their line ends; none when it is missing.
+std::vector<std::string> textLines(const std::wstring& path);
+
+// A REG_SZ or REG_DWORD value, its key made as needed; deleting a key with all below.
+bool setRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
+bool setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value);
+void deleteRegTree(HKEY root, const std::wstring& key);
 
 // Screen resolution seen by processes started afterwards.
 void setDpi(DWORD dpi);
