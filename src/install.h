@@ -10,6 +10,12 @@
 constexpr UINT msgProgress = WM_APP + 1;
 constexpr UINT msgDone = WM_APP + 2;
 
+// The uninstall entry under HKEY_CURRENT_USER, written here and removed by uninstall.
+inline constexpr const char* uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+
 // Runs on its own thread from start to end; dir is absolute and ends in Velmora.
 void install(std::string dir, bool desktop);
+// Copies through dest + ".new", then renames over dest: ERROR_SUCCESS, or the error
+// of the step that failed (a ".new" written before a failed rename stays).
+DWORD copyFile(const std::string& from, const std::string& to);
 void startInstalled(const std::string& dir);

@@ -102,6 +102,46 @@ bool isFile(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool makeDirs(const std::string& path) {
+    U16 p = u16(path);
+    if (!p) return false;
+    DWORD a = GetFileAttributesW(p);
+    if (a != INVALID_FILE_ATTRIBUTES) return a & FILE_ATTRIBUTE_DIRECTORY;
+    std::string_view parent = dirName(path);
+    // A root, or a relative name with nothing above it, is not made here.
+    if (!parent.empty() && parent.size() < path.size() && !makeDirs(std::string(parent))) return false;
+    if (CreateDirectoryW(p, nullptr)) return true;
+    a = GetFileAttributesW(p);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool deleteFile(const std::string& path) { return DeleteFileW(u16(path)); }
+
+bool moveReplace(const std::string& from, const std::string& to) {
+    return MoveFileExW(u16(from), u16(to), MOVEFILE_REPLACE_EXISTING);
+}
+
+void deleteTree(const std::string& path) {
+    U16 p = u16(path);
+    if (!p) return;
+    DWORD a = GetFileAttributesW(p);
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    // A junction or symbolic link to a folder goes, but what it points at stays.
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW(u16(joinPath(path, "*")), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::string name = wstr(fd.cFileName);
+                if (name != "." && name != "..") deleteTree(path + "\\" + name);
+            } while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+    }
+    if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(p);
+    else DeleteFileW(p);
+}
+
 bool startProcess(const std::string& program, const std::string& commandLine,
                   const std::string& workDir, DWORD flags, bool hidden) {
     U16 app = u16(program), dir = u16(workDir);

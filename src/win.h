@@ -36,6 +36,14 @@ std::optional<std::string> readFile(const std::string& path);
 bool writeFile(const std::string& path, std::string_view data);
 // True for an existing file that is not a directory.
 bool isFile(const std::string& path);
+// Creates the folder and every missing parent; true when the folder exists afterwards.
+bool makeDirs(const std::string& path);
+bool deleteFile(const std::string& path);
+// Renames, replacing a file of the destination's name.
+bool moveReplace(const std::string& from, const std::string& to);
+// Deletes the folder and everything below it, going on past what cannot be deleted
+// (which stays). Links inside are removed, never followed.
+void deleteTree(const std::string& path);
 // Starts a program without waiting for it; the command line is used as given.
 bool startProcess(const std::string& program, const std::string& commandLine,
                   const std::string& workDir = "", DWORD flags = 0, bool hidden = false);

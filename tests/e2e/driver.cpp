@@ -1,5 +1,8 @@
 #include "driver.h"
 
+#include <shlobj.h>
+#include <tlhelp32.h>
+
 #include <thread>
 
 namespace drv {
@@ -20,6 +23,7 @@ std::string narrow(const std::wstring& w) {
 
 std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
 std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
+std::wstring installProbeExe() { return widen(VELMORA_BUILD_DIR "/tests/installprobe.exe"); }
 
 bool waitUntil(const std::function<bool()>& pred, Ms timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -179,6 +183,18 @@ std::wstring messageBoxText(HWND box) {
     return label ? text(label) : L"";
 }
 
+HWND waitMessageBoxWithText(DWORD pid, const std::wstring& wanted, Ms timeout) {
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w : topWindows(pid, L"#32770"))
+                if (IsWindowVisible(w) && messageBoxText(w) == wanted) { found = w; return true; }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
 void pressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id)); }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -237,6 +253,89 @@ std::vector<std::string> defaultBrowserLog() {
     for (size_t start = 0, nl; (nl = bytes->find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(bytes->substr(start, nl - start));
     return lines;
+}
+
+std::optional<Shortcut> readShortcut(const std::wstring& path) {
+    IShellLinkW* link = nullptr;
+    if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                         reinterpret_cast<void**>(&link)) != S_OK)
+        return std::nullopt;
+    IPersistFile* file = nullptr;
+    std::optional<Shortcut> out;
+    if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+        if (file->Load(path.c_str(), STGM_READ) == S_OK) {
+            Shortcut s;
+            wchar_t buf[2048];
+            auto take = [&](HRESULT hr) { return hr == S_OK ? std::wstring(buf) : std::wstring(); };
+            // The path kept beside the item list is in the ANSI code page; the list
+            // holds the real one.
+            PIDLIST_ABSOLUTE ids = nullptr;
+            if (link->GetIDList(&ids) == S_OK && ids && SHGetPathFromIDListW(ids, buf)) s.target = buf;
+            CoTaskMemFree(ids);
+            s.args = take(link->GetArguments(buf, 2048));
+            s.workDir = take(link->GetWorkingDirectory(buf, 2048));
+            s.icon = take(link->GetIconLocation(buf, 2048, &s.iconIndex));
+            s.description = take(link->GetDescription(buf, 2048));
+            out = s;
+        }
+        file->Release();
+    }
+    link->Release();
+    return out;
+}
+
+std::optional<RegValue> regValue(const std::wstring& subkey, const std::wstring& name) {
+    // The raw query: RegGetValueW would hand back string data with a NUL it added itself.
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<RegValue> out;
+    if (RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string bytes(size, '\0');
+        if (RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) ==
+            ERROR_SUCCESS) {
+            bytes.resize(size);
+            out = RegValue{type, bytes};
+        }
+    }
+    RegCloseKey(k);
+    return out;
+}
+
+std::optional<std::vector<std::wstring>> regValueNames(const std::wstring& subkey) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::nullopt;
+    std::vector<std::wstring> names;
+    for (DWORD i = 0;; i++) {
+        wchar_t name[16384];
+        DWORD len = 16384;
+        if (RegEnumValueW(k, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, len);
+    }
+    RegCloseKey(k);
+    return names;
+}
+
+std::string regSz(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
+
+std::string regDword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+
+std::vector<std::wstring> childProcesses(DWORD pid) {
+    std::vector<std::wstring> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return out;
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e)) {
+        if (e.th32ParentProcessID != pid) continue;
+        std::wstring name = e.szExeFile;
+        for (auto& c : name) c = towlower(c);
+        out.push_back(name);
+    }
+    CloseHandle(snap);
+    return out;
 }
 
 void setDpi(DWORD value) {

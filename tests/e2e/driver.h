@@ -19,6 +19,8 @@ using Ms = std::chrono::milliseconds;
 // Path of the executable under test, and of the test programs beside it.
 std::wstring velmoraExe();
 std::wstring fakeBrowserExe();
+// Runs the installation worker alone and logs what it posts (tests/tools/installprobe).
+std::wstring installProbeExe();
 
 // Polls pred every 20 ms until it holds or the deadline passes; true if it held.
 bool waitUntil(const std::function<bool()>& pred, Ms timeout = 10000ms);
@@ -53,6 +55,8 @@ void click(HWND button);
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
 HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
 std::wstring messageBoxText(HWND box);
+// The visible message box of a process that shows this text.
+HWND waitMessageBoxWithText(DWORD pid, const std::wstring& text, Ms timeout = 10000ms);
 void pressButton(HWND box, int id);
 
 // Sends text to a window of another process as WM_COPYDATA (the bytes, no NUL added);
@@ -84,6 +88,29 @@ bool copyTo(const std::wstring& from, const std::wstring& to);
 // Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();
+
+// A shortcut file read back through the shell's link object (COM must be initialised on
+// the calling thread); nothing when it cannot be loaded.
+struct Shortcut {
+    std::wstring target, args, workDir, icon, description;
+    int iconIndex = -1;
+};
+std::optional<Shortcut> readShortcut(const std::wstring& path);
+
+// A value under HKEY_CURRENT_USER exactly as stored: its type and its bytes.
+struct RegValue {
+    DWORD type = 0;
+    std::string bytes;
+};
+std::optional<RegValue> regValue(const std::wstring& subkey, const std::wstring& name);
+// Value names of a key in their stored order; nothing when the key does not exist.
+std::optional<std::vector<std::wstring>> regValueNames(const std::wstring& subkey);
+// The bytes a REG_SZ holds for text: UTF-16 with one terminating NUL.
+std::string regSz(const std::wstring& text);
+std::string regDword(DWORD v);
+
+// Processes whose parent is pid, by executable name (lower case).
+std::vector<std::wstring> childProcesses(DWORD pid);
 
 // Lines of a UTF-8 text file without their line ends; none when it is missing.
 std::vector<std::string> textLines(const std::wstring& path);

@@ -4,10 +4,14 @@
 //   bench app RUNS        process start to the app window shown and to the environment
 //                         created (stand-in runtime), against a minimal program that
 //                         shows a window
+//   bench install RUNS    the installation worker's start to its last message, against
+//                         the pauses it makes on purpose
+//   bench uninstall RUNS  the uninstaller's Yes to its folder being gone
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "driver.h"
@@ -124,11 +128,78 @@ int app(int runs) {
     return 0;
 }
 
+// The worker's own pauses: 220 ms after each of seven steps, then 250 ms.
+const double pausesMs = 7 * 220 + 250;
+const std::wstring installDir = L"C:\\bench\\Programs Ş\\Velmora";
+
+// The worker run alone; the milliseconds from its start to its "done" message, or -1.
+double workerRun() {
+    const std::wstring log = L"C:\\bench\\worker.log";
+    makeDirs(L"C:\\bench");
+    DeleteFileW(log.c_str());
+    Proc p = start(installProbeExe(), {installDir, L"1", L"kmr", log});
+    waitExit(p, 20000ms);
+    CloseHandle(p.handle);
+    std::istringstream in(readBytes(log).value_or(""));
+    std::string kind;
+    int value = 0;
+    double t = 0;
+    while (in >> kind >> value >> t)
+        if (kind == "done") return value == 1 ? t : -1;
+    return -1;
+}
+
+int installTime(int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) times.push_back(workerRun());
+    double t = median(times);
+    printf("install, worker start to done (median of %d): %.1f ms against %.0f ms of pauses: "
+           "overhead %.1f ms, ratio %.3f\n",
+           runs, t, pausesMs, t - pausesMs, t / pausesMs);
+    return 0;
+}
+
+// Answers the question with Yes and the closing box at once; ms until the folder is gone.
+double uninstallRun() {
+    if (workerRun() < 0 || !copyTo(velmoraExe(), installDir + L"\\Velmora.exe")) return -1;
+    Proc p = start(installDir + L"\\Velmora.exe", {L"--uninstall"});
+    HWND ask = waitMessageBox(p.pid);
+    if (!ask) return -1;
+    double t0 = nowMs();
+    pressButton(ask, IDYES);
+    HWND done = nullptr;
+    while (!done && nowMs() - t0 < 20000) {
+        for (HWND w : topWindows(p.pid, L"#32770"))
+            if (w != ask && IsWindowVisible(w)) done = w;
+        Sleep(1);
+    }
+    pressButton(done, IDOK);
+    while (exists(installDir)) {
+        if (nowMs() - t0 > 30000) return -1;
+        Sleep(1);
+    }
+    double t = nowMs() - t0;
+    waitExit(p);
+    CloseHandle(p.handle);
+    return t;
+}
+
+int uninstallTime(int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) times.push_back(uninstallRun());
+    printf("uninstall, Yes to folder gone (median of %d): %.1f ms, of which about 2000 ms is the "
+           "interpreter's pause\n",
+           runs, median(times));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"fallback") == 0) return fallback(argc > 2 ? _wtoi(argv[2]) : 9);
     if (argc >= 2 && wcscmp(argv[1], L"app") == 0) return app(argc > 2 ? _wtoi(argv[2]) : 9);
-    fprintf(stderr, "usage: bench fallback|app [RUNS]\n");
+    if (argc >= 2 && wcscmp(argv[1], L"install") == 0) return installTime(argc > 2 ? _wtoi(argv[2]) : 9);
+    if (argc >= 2 && wcscmp(argv[1], L"uninstall") == 0) return uninstallTime(argc > 2 ? _wtoi(argv[2]) : 9);
+    fprintf(stderr, "usage: bench fallback|app|install|uninstall [RUNS]\n");
     return 2;
 }

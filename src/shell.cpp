@@ -1,0 +1,90 @@
+#include "shell.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "com.h"
+#include "strutil.h"
+#include "win.h"
+
+std::string knownFolder(GUID id) {
+    PWSTR path = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, &path);
+    // The buffer may be handed out even on failure; it is always ours to free.
+    std::string out = hr == S_OK && path ? wstr(path) : std::string();
+    CoTaskMemFree(path);
+    return out;
+}
+
+namespace {
+
+// Method slots of the shell's link object and of its file interface.
+enum : int {
+    slotQueryInterface = 0,
+    slotRelease = 2,
+    slotSetDescription = 7,
+    slotSetWorkingDirectory = 9,
+    slotSetArguments = 11,
+    slotSetIconLocation = 17,
+    slotSetPath = 20,
+    slotSave = 6,
+};
+
+} // namespace
+
+bool makeShortcut(const std::string& link, const std::string& target, const std::string& args,
+                  const std::string& workDir, const std::string& icon, const std::string& description) {
+    U16 path = u16(link), to = u16(target), arguments = u16(args), dir = u16(workDir), ico = u16(icon),
+        text = u16(description);
+    // Text holding a NUL has no Windows form: no link rather than a link cut short.
+    if (!path || !to || !arguments || !dir || !ico || !text) return false;
+    void* shellLink = nullptr;
+    if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &shellLink) != S_OK ||
+        !shellLink)
+        return false;
+    comCall(shellLink, slotSetPath, static_cast<const wchar_t*>(to));
+    comCall(shellLink, slotSetArguments, static_cast<const wchar_t*>(arguments));
+    comCall(shellLink, slotSetWorkingDirectory, static_cast<const wchar_t*>(dir));
+    comCall(shellLink, slotSetIconLocation, static_cast<const wchar_t*>(ico), 0);
+    comCall(shellLink, slotSetDescription, static_cast<const wchar_t*>(text));
+    void* file = nullptr;
+    bool saved = false;
+    if (comCall(shellLink, slotQueryInterface, &IID_IPersistFile, &file) == S_OK && file) {
+        saved = comCall(file, slotSave, static_cast<const wchar_t*>(path), TRUE) == S_OK;
+        comCall(file, slotRelease);
+    }
+    comCall(shellLink, slotRelease);
+    return saved;
+}
+
+HKEY regOpen(const std::string& subkey) {
+    U16 path = u16(subkey);
+    if (!path) return nullptr;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+void regSetString(HKEY key, const std::string& name, const std::string& value) {
+    U16 n = u16(name);
+    auto data = utf8ToUtf16(value);
+    if (!n || !data) return;
+    DWORD bytes = static_cast<DWORD>((data->size() + 1) * sizeof(char16_t));
+    RegSetValueExW(key, n, 0, REG_SZ, reinterpret_cast<const BYTE*>(data->c_str()), bytes);
+}
+
+void regSetDword(HKEY key, const std::string& name, uint32_t value) {
+    U16 n = u16(name);
+    if (!n) return;
+    BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+    RegSetValueExW(key, n, 0, REG_DWORD, bytes, sizeof bytes);
+}
+
+void regDelete(const std::string& subkey) {
+    U16 path = u16(subkey);
+    // An empty path would empty the whole of HKEY_CURRENT_USER.
+    if (!path || subkey.empty()) return;
+    RegDeleteTreeW(HKEY_CURRENT_USER, path);
+}

@@ -1,0 +1,26 @@
+// Per-user shell folders, shortcut files and registry keys: the pieces the
+// installation worker and the uninstaller are built from. Nothing here needs
+// administrator rights, and nothing reports an error text.
+#pragma once
+#include <windows.h>
+#include <knownfolders.h>
+
+#include <cstdint>
+#include <string>
+
+// The folder's full path; empty when the system does not know or cannot resolve it.
+std::string knownFolder(GUID id);
+// Writes a .lnk through the shell's link object; COM must be initialised on the
+// calling thread. True only when the file was saved.
+bool makeShortcut(const std::string& link, const std::string& target, const std::string& args,
+                  const std::string& workDir, const std::string& icon, const std::string& description);
+
+// Creates or opens a key under HKEY_CURRENT_USER (missing parents too); null on
+// failure. The caller closes it with RegCloseKey.
+HKEY regOpen(const std::string& subkey);
+// REG_SZ, counted in UTF-16 units with the terminating NUL. Failures are silent; a
+// name or value holding a NUL character is not written at all.
+void regSetString(HKEY key, const std::string& name, const std::string& value);
+void regSetDword(HKEY key, const std::string& name, uint32_t value);
+// Removes the key under HKEY_CURRENT_USER with all its values and subkeys; silent.
+void regDelete(const std::string& subkey);

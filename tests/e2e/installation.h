@@ -1,0 +1,34 @@
+// What an installation leaves behind, checked from outside, and the installation
+// worker run on its own: shared by the install and uninstall tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace inst {
+
+extern const std::wstring uninstallKey;
+
+std::wstring startMenuLink();
+std::wstring desktopLink();
+
+// The worker's messages in order: "progress N" and "done N".
+std::vector<std::string> progressUpTo(int lastPercent);
+std::vector<std::string> successMessages();
+
+// Runs the worker through the probe program (exe: the probe, wherever it was copied)
+// into dir, and gives back what it posted. The run is ended at the deadline.
+std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const std::string& lang,
+                                   const std::wstring& exe = drv::installProbeExe());
+// Milliseconds from the worker's start to each message, in order.
+std::vector<double> lastRunTimes();
+
+// The three files, the shortcuts (the desktop one only when wanted) and the ten values
+// of the uninstall entry, with their exact types and data.
+void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes,
+                     bool desktop);
+// Nothing of an installation but what is named outside it: shortcuts and entry.
+void expectNoShortcutsOrEntry();
+
+} // namespace inst
