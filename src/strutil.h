@@ -36,3 +36,14 @@ std::string quoteArg(std::string_view a);
 // Whole-string decimal parsing; nothing for an empty text, junk or overflow.
 std::optional<int64_t> parseInt(std::string_view s);
 std::optional<double> parseFloat(std::string_view s);
+
+// The installation folder for a chosen path: the path as it is when its last element
+// already is "Velmora" in any letter case (trailing separators allowed), otherwise the
+// path joined with "Velmora".
+std::string productFolder(std::string_view path);
+// The folder that the wizard's folder box text asks for: trimmed, then the product
+// folder rule. Nothing when the trimmed text is empty or not an absolute path.
+std::optional<std::string> installFolder(std::string_view typed);
+// The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
+// USERPROFILE\AppData\Local when LOCALAPPDATA is empty.
+std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile);
