@@ -1,5 +1,8 @@
 #include "driver.h"
 
+#include <commctrl.h>
+
+#include <cstdint>
 #include <thread>
 
 namespace drv {
@@ -172,6 +175,34 @@ RECT rectInParent(HWND w) {
 
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
+void setText(HWND w, const std::wstring& t) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str())); }
+
+int progressPos(HWND bar) { return (int)SendMessageW(bar, PBM_GETPOS, 0, 0); }
+
+HWND focusOf(HWND w) {
+    GUITHREADINFO info{sizeof info};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+void key(HWND w, UINT vk) {
+    GUITHREADINFO info{sizeof info};
+    HWND target = w;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info))
+        target = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : w;
+    LPARAM scan = (LPARAM)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16;
+    PostMessageW(target, WM_KEYDOWN, vk, scan | 1);
+    PostMessageW(target, WM_KEYUP, vk, scan | 1 | (1u << 30) | (1u << 31));
+}
+
+bool sync(HWND button, Ms timeout) {
+    bool was = SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED;
+    PostMessageW(button, BM_SETSTATE, !was, 0);
+    bool ok = waitUntil([&] { return bool(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != was; }, timeout);
+    SendMessageW(button, BM_SETSTATE, was, 0);
+    return ok;
+}
+
 HWND waitMessageBox(DWORD pid, Ms timeout) { return waitWindow(pid, L"#32770", timeout); }
 
 std::wstring messageBoxText(HWND box) {
@@ -180,6 +211,156 @@ std::wstring messageBoxText(HWND box) {
 }
 
 void pressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id)); }
+
+ThreadHold::ThreadHold(DWORD pid) : pid_(pid) {
+    loop_ = std::thread([this] { run(); });
+    waitUntil([&] { return ready_ || failed_; });
+}
+
+ThreadHold::~ThreadHold() {
+    stop_ = true;
+    loop_.join();
+}
+
+void ThreadHold::release() { releasing_ = true; }
+
+void ThreadHold::run() {
+    // The debugging calls belong to the thread that attached, so all of them are here.
+    if (!DebugActiveProcess(pid_)) {
+        failed_ = true;
+        return;
+    }
+    DebugSetProcessKillOnExit(FALSE);
+    std::vector<HANDLE> held;
+    auto resumeAll = [&] {
+        for (HANDLE h : held) {
+            ResumeThread(h);
+            CloseHandle(h);
+        }
+        held.clear();
+    };
+    bool gone = false;
+    while (!stop_ && !gone) {
+        if (releasing_) resumeAll();
+        DEBUG_EVENT ev{};
+        if (!WaitForDebugEvent(&ev, 20)) continue;
+        DWORD status = DBG_CONTINUE;
+        switch (ev.dwDebugEventCode) {
+        case EXCEPTION_DEBUG_EVENT:
+            // Attaching ends with a break-in; every later exception is the process's own.
+            if (!ready_ && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) ready_ = true;
+            else status = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case CREATE_THREAD_DEBUG_EVENT:
+            if (ready_ && !releasing_) {
+                HANDLE h = nullptr;
+                DuplicateHandle(GetCurrentProcess(), ev.u.CreateThread.hThread, GetCurrentProcess(), &h, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+                SuspendThread(h);
+                held.push_back(h);
+                count_++;
+            }
+            break;
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            gone = true;
+            break;
+        }
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+    }
+    resumeAll();
+    if (!gone) DebugActiveProcessStop(pid_);
+}
+
+RECT windowRectOnScreen(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+Image capture(const RECT& r) {
+    Image img;
+    img.width = r.right - r.left;
+    img.height = r.bottom - r.top;
+    if (img.width <= 0 || img.height <= 0) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), img.width, -img.height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, img.width, img.height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    auto* p = static_cast<const uint32_t*>(bits);
+    img.pixels.resize(size_t(img.width) * img.height);
+    // 0x00RRGGBB in the section, 0x00BBGGRR as a colour reference.
+    for (size_t i = 0; i < img.pixels.size(); i++)
+        img.pixels[i] = RGB(p[i] >> 16 & 0xFF, p[i] >> 8 & 0xFF, p[i] & 0xFF);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return img;
+}
+
+bool saveBmp(const Image& img, const std::wstring& path) {
+    const int stride = (img.width * 3 + 3) & ~3;
+    const DWORD size = 54 + DWORD(stride) * img.height;
+    std::string out(size, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; i++) out[at + i] = char(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, img.width, 4);
+    put(22, img.height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++) {
+            COLORREF c = img.at(x, y);
+            size_t at = 54 + size_t(img.height - 1 - y) * stride + x * 3;
+            out[at] = char(GetBValue(c));
+            out[at + 1] = char(GetGValue(c));
+            out[at + 2] = char(GetRValue(c));
+        }
+    writeText(path, out);
+    return exists(path);
+}
+
+std::optional<Image> loadBmp(const std::wstring& path) {
+    auto data = readBytes(path);
+    if (!data || data->size() < 54 || (*data)[0] != 'B' || (*data)[1] != 'M') return std::nullopt;
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++) v |= uint32_t(uint8_t((*data)[at + i])) << (8 * i);
+        return v;
+    };
+    Image img;
+    img.width = (int)get(18, 4);
+    img.height = (int)get(22, 4);
+    const uint32_t offset = get(10, 4);
+    // Only the plain form the logos use: 24 bits, bottom-up, no compression.
+    if (get(28, 2) != 24 || get(30, 4) != 0 || img.width <= 0 || img.height <= 0) return std::nullopt;
+    const size_t stride = (img.width * 3 + 3) & ~3;
+    if (offset + stride * img.height > data->size()) return std::nullopt;
+    img.pixels.resize(size_t(img.width) * img.height);
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++) {
+            size_t at = offset + size_t(img.height - 1 - y) * stride + x * 3;
+            img.pixels[size_t(y) * img.width + x] = RGB(uint8_t((*data)[at + 2]), uint8_t((*data)[at + 1]), uint8_t((*data)[at]));
+        }
+    return img;
+}
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
