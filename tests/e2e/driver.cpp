@@ -185,14 +185,15 @@ HWND focusOf(HWND w) {
     return info.hwndFocus;
 }
 
-void key(HWND w, UINT vk) {
+void key(HWND w, UINT vk, bool alt) {
     GUITHREADINFO info{sizeof info};
     HWND target = w;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info))
         target = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : w;
-    LPARAM scan = (LPARAM)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16;
-    PostMessageW(target, WM_KEYDOWN, vk, scan | 1);
-    PostMessageW(target, WM_KEYUP, vk, scan | 1 | (1u << 30) | (1u << 31));
+    LPARAM flags = (LPARAM)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16 | 1;
+    if (alt) flags |= LPARAM(KF_ALTDOWN) << 16;
+    PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags);
+    PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, flags | (1u << 30) | (1u << 31));
 }
 
 bool sync(HWND button, Ms timeout) {

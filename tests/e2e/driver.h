@@ -57,8 +57,8 @@ int progressPos(HWND bar);
 // The window with the keyboard focus in w's thread, or null.
 HWND focusOf(HWND w);
 // A key pressed and released where the keyboard would deliver it in w's thread: the
-// focus window, else the active window, else w itself.
-void key(HWND w, UINT vk);
+// focus window, else the active window, else w itself. alt: with the Alt key held.
+void key(HWND w, UINT vk, bool alt = false);
 // Returns once every message posted to button's thread before the call was handled
 // (the button's pushed state is toggled through the same queue and read back).
 bool sync(HWND button, Ms timeout = 10000ms);
