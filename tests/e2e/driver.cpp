@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 
@@ -157,9 +158,11 @@ LONG_PTR exStyle(HWND w) { return GetWindowLongPtrW(w, GWL_EXSTYLE); }
 RECT clientRectOnScreen(HWND w) {
     RECT r{};
     GetClientRect(w, &r);
-    POINT p{0, 0};
-    ClientToScreen(w, &p);
-    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
+    // A mirrored window's client origin is its right edge: map both corners.
+    POINT a{0, 0}, b{r.right, r.bottom};
+    ClientToScreen(w, &a);
+    ClientToScreen(w, &b);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 RECT rectInParent(HWND w) {
@@ -194,6 +197,47 @@ void key(HWND w, UINT vk, bool alt) {
     if (alt) flags |= LPARAM(KF_ALTDOWN) << 16;
     PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags);
     PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, flags | (1u << 30) | (1u << 31));
+}
+
+std::wstring treeItemText(HWND tree, HTREEITEM item) {
+    // The control writes into memory of its own process: lend it a block there.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tree, &pid);
+    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!proc) return L"";
+    const size_t chars = 512;
+    auto* remote = static_cast<BYTE*>(VirtualAllocEx(proc, nullptr, sizeof(TVITEMW) + chars * 2, MEM_COMMIT, PAGE_READWRITE));
+    std::wstring out;
+    if (remote) {
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = reinterpret_cast<wchar_t*>(remote + sizeof tv);
+        tv.cchTextMax = chars;
+        std::wstring buf(chars, L'\0');
+        SIZE_T n = 0;
+        if (WriteProcessMemory(proc, remote, &tv, sizeof tv, &n) &&
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(proc, remote + sizeof tv, buf.data(), chars * 2, &n))
+            out = buf.c_str();
+        VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(proc);
+    return out;
+}
+
+HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts) {
+    HTREEITEM parent = nullptr;
+    for (const std::wstring& want : texts) {
+        if (parent) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+        HTREEITEM it = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+        while (it && _wcsicmp(treeItemText(tree, it).c_str(), want.c_str()) != 0)
+            it = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(it)));
+        if (!it) return nullptr;
+        parent = it;
+    }
+    return parent;
 }
 
 bool sync(HWND button, Ms timeout) {

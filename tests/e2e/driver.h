@@ -3,6 +3,7 @@
 // clicks them, and answers its message boxes. Every wait polls against a deadline.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +60,11 @@ HWND focusOf(HWND w);
 // A key pressed and released where the keyboard would deliver it in w's thread: the
 // focus window, else the active window, else w itself. alt: with the Alt key held.
 void key(HWND w, UINT vk, bool alt = false);
+// A tree view of another process: the text of an item, and the item found by expanding
+// and following texts level by level from the root (null when one is missing).
+std::wstring treeItemText(HWND tree, HTREEITEM item);
+HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
+
 // Returns once every message posted to button's thread before the call was handled
 // (the button's pushed state is toggled through the same queue and read back).
 bool sync(HWND button, Ms timeout = 10000ms);
