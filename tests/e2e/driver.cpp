@@ -354,6 +354,19 @@ Image capture(const RECT& r) {
     return img;
 }
 
+Image captureSettled(const RECT& r, Ms timeout) {
+    Image last, now;
+    waitUntil(
+        [&] {
+            now = capture(r);
+            bool same = !now.pixels.empty() && now.pixels == last.pixels;
+            last = now;
+            return same;
+        },
+        timeout);
+    return now;
+}
+
 bool saveBmp(const Image& img, const std::wstring& path) {
     const int stride = (img.width * 3 + 3) & ~3;
     const DWORD size = 54 + DWORD(stride) * img.height;

@@ -100,6 +100,8 @@ struct Image {
     COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 Image capture(const RECT& screen);
+// The same once two captures in a row agree, so that painting has finished.
+Image captureSettled(const RECT& screen, Ms timeout = 5000ms);
 RECT windowRectOnScreen(HWND w);
 // 24-bit bottom-up bitmap file; also reads the header logos.
 bool saveBmp(const Image& img, const std::wstring& path);

@@ -17,20 +17,8 @@ namespace {
 const wchar_t* const codes[3] = {L"ckb", L"bad", L"kmr"};
 const wchar_t* const pageNames[4] = {L"welcome", L"folder", L"progress", L"done"};
 
-// The window as shown, once two pictures in a row agree (painting has finished).
-Image settled(HWND w) {
-    Image last, now;
-    waitUntil([&] {
-        now = capture(windowRectOnScreen(w));
-        bool same = !now.pixels.empty() && now.pixels == last.pixels;
-        last = now;
-        return same;
-    }, 5000ms);
-    return now;
-}
-
 bool save(HWND w, const std::wstring& path) {
-    bool ok = saveBmp(settled(w), path);
+    bool ok = saveBmp(captureSettled(windowRectOnScreen(w)), path);
     fwprintf(stderr, L"%ls %ls\n", ok ? L"wrote" : L"could not write", path.c_str());
     return ok;
 }
