@@ -15,7 +15,7 @@ mkdir -p "$out/bmp"
   || { echo "shots: walking the windows failed" >&2; exit 1; }
 n=0
 for f in "$out"/bmp/*.bmp; do
-  /usr/bin/convert "$f" "$out/$(basename "${f%.bmp}").png" || exit 1
+  /usr/bin/convert "$f" -strip "$out/$(basename "${f%.bmp}").png" || exit 1
   n=$((n + 1))
 done
 rm -rf "$out/bmp"
