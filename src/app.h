@@ -1,7 +1,21 @@
-// The installed app: one window that hosts the service's home page.
+// The installed app: one window that hosts the service's home page in the browser
+// runtime's web view.
 #pragma once
 #include <windows.h>
 
-extern HWND appWnd;
+#include <cstdint>
 
+extern HWND appWnd;
+// The runtime's controller (one reference of ours, never released) and its web view;
+// null until the controller has arrived.
+extern void* controller;
+extern void* webview;
+
+// The whole app: runs until its window is gone or the browser fallback has taken over.
 void runApp();
+
+// Completion and event handlers handed to the runtime.
+intptr_t envCreated(void* self, void* error, void* environment);
+intptr_t controllerCreated(void* self, void* error, void* ctl);
+intptr_t newWindowRequested(void* self, void* sender, void* args);
+intptr_t titleChanged(void* self, void* sender, void* unused);

@@ -4,18 +4,31 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+namespace comDetail {
+// Integers and booleans travel pointer-sized: a 32-bit value in the fifth or a later
+// argument fills only half of its stack slot, and the callee may read all of it.
+template <typename T>
+auto widen(T v) {
+    if constexpr (std::is_same_v<T, bool>) return static_cast<intptr_t>(v ? 1 : 0);
+    else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) return static_cast<intptr_t>(v);
+    else if constexpr (std::is_integral_v<T>) return static_cast<uintptr_t>(v);
+    else return v;
+}
+} // namespace comDetail
 
 // Calls slot `slot` of obj's method table with obj first and the arguments after it,
 // each in its own type (x64 has one calling convention, so a double travels in a
 // floating-point register as the callee expects). A record the callee takes by value,
-// such as RECT, is passed by the caller as its address, as x64 does for 16 bytes.
-// Only the low 32 bits of the return value are the HRESULT.
+// such as RECT, may be given by value: the compiler passes its address, as x64 does
+// for 16 bytes. Only the low 32 bits of the return value are the HRESULT.
 template <typename... Args>
 HRESULT comCall(void* obj, int slot, Args... args) {
-    using Method = intptr_t (*)(void*, Args...);
+    using Method = intptr_t (*)(void*, decltype(comDetail::widen(args))...);
     Method m = (*static_cast<Method**>(obj))[slot];
-    return static_cast<HRESULT>(static_cast<uint32_t>(m(obj, args...)));
+    return static_cast<HRESULT>(static_cast<uint32_t>(m(obj, comDetail::widen(args)...)));
 }
 
 // The Invoke of a callback object: (this, first argument, second argument).

@@ -14,6 +14,7 @@
 #include "uninstall.h"
 #include "win.h"
 #include "wizard.h"
+#include "zoom.h"
 
 Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std::string>& args) {
     if (!markerRead || !equalFold(baseName(exePath), "Velmora.exe")) return Role::installer;
@@ -26,6 +27,7 @@ void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32
 
 void startUp() {
     initHandlers();
+    zoom = loadZoom();
     buildLangs();
     curLang = langs["ckb"];
 }

@@ -246,6 +246,80 @@ std::optional<double> parseFloat(std::string_view s) {
     return v;
 }
 
+std::vector<int64_t> versionKey(std::string_view name) {
+    std::vector<int64_t> key;
+    for (size_t start = 0;;) {
+        size_t dot = name.find('.', start);
+        std::string_view piece = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        bool negative = !piece.empty() && piece[0] == '-';
+        if (!piece.empty() && (piece[0] == '-' || piece[0] == '+')) piece.remove_prefix(1);
+        bool number = !piece.empty();
+        // Accumulated toward the sign, so that the negative limit is reachable too.
+        int64_t v = 0;
+        bool saturated = false;
+        for (char c : piece) {
+            if (c < '0' || c > '9') { number = false; break; }
+            if (saturated) continue;
+            int d = c - '0';
+            if (negative ? v < (INT64_MIN + d) / 10 : v > (INT64_MAX - d) / 10) {
+                v = negative ? INT64_MIN : INT64_MAX;
+                saturated = true;
+                continue;
+            }
+            v = v * 10 + (negative ? -d : d);
+        }
+        key.push_back(number ? v : 0);
+        if (dot == std::string_view::npos) return key;
+        start = dot + 1;
+    }
+}
+
+bool versionNewer(const std::vector<int64_t>& a, const std::vector<int64_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i]) return a[i] > b[i];
+    return a.size() > b.size();
+}
+
+bool zoomAccepted(double factor) { return factor > 0.2 && factor < 5; }
+
+bool sameZoom(double a, double b) { return std::fabs(a - b) <= 0.001; }
+
+std::string formatZoom(double factor) {
+    if (!(factor >= 0) || factor >= 0x1p40) return {};
+    uint64_t thousandths = 0;
+    // Below this the factor rounds to 0 in any case.
+    if (factor >= 1e-4) {
+        // factor = mantissa / 2^shift exactly; factor * 1000 is then split into its
+        // whole part and an exact remainder, so that ties are seen as ties.
+        int exp = 0;
+        double frac = std::frexp(factor, &exp);
+        auto mantissa = static_cast<uint64_t>(std::ldexp(frac, 53));
+        int shift = 53 - exp; // 13 to 66 for the factors taken here
+        unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000;
+        unsigned __int128 one = 1;
+        thousandths = static_cast<uint64_t>(scaled >> shift);
+        unsigned __int128 rest = scaled & ((one << shift) - 1), half = one << (shift - 1);
+        if (rest > half || (rest == half && (thousandths & 1))) thousandths++;
+    }
+    std::string out = std::to_string(thousandths / 1000);
+    unsigned f = static_cast<unsigned>(thousandths % 1000);
+    out += '.';
+    out += static_cast<char>('0' + f / 100);
+    out += static_cast<char>('0' + f / 10 % 10);
+    out += static_cast<char>('0' + f % 10);
+    return out;
+}
+
+std::optional<double> parseZoom(std::string_view text) {
+    auto v = parseFloat(trimSpace(text));
+    if (!v || !zoomAccepted(*v)) return std::nullopt;
+    return v;
+}
+
+bool isWebAddress(std::string_view address) {
+    return address.starts_with("http://") || address.starts_with("https://");
+}
+
 std::string productFolder(std::string_view path) {
     if (equalFold(baseName(path), "Velmora")) return std::string(path);
     return joinPath(path, "Velmora");

@@ -15,10 +15,12 @@ echo "sections (bytes):"
 x86_64-w64-mingw32-objdump -h "$exe" | while read -r _ name size _; do
   [[ $name == .* ]] && printf '  %-8s %8d\n' "$name" "0x$size"
 done
-assets=0
-for f in "$here"/../assets/Velmora.ico "$here"/../assets/logo*.bmp; do assets=$((assets + $(stat -c %s "$f"))); done
-icon=$(stat -c %s "$here/../assets/Velmora.ico")
-echo "built-in files: $assets bytes; the icon is in the executable twice (resource and file): $icon bytes each"
+# The built-in files as packed into the executable by the build.
+sed -n 's/^ *{"\(assets\/[^"]*\)", file[0-9]*, \([0-9]*\), \([0-9]*\)},/\1 \2 \3/p' \
+    "$build/generated/builtin_files.cpp" |
+  awk '{ printf "  %-20s %6d bytes packed from %6d\n", $1, $2, $3; p += $2; u += $3 }
+       END { printf "built-in files: %d bytes packed from %d (%.0f%%)\n", p, u, 100 * p / u }'
+echo "the icon is also resource icon group 1: $(stat -c %s "$here/../assets/Velmora.ico") bytes"
 
 echo "== timings (inside Wine, $runs runs each)"
 "$here/wine-run" --fresh "$build" "$build/tests/bench.exe" fallback "$runs"

@@ -322,12 +322,6 @@ void ThreadHold::run() {
     if (!gone) DebugActiveProcessStop(pid_);
 }
 
-RECT windowRectOnScreen(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-}
-
 Image capture(const RECT& r) {
     Image img;
     img.width = r.right - r.left;
@@ -486,5 +480,108 @@ void setDpi(DWORD value) {
         RegCloseKey(k);
     }
 }
+
+} // namespace drv
+
+namespace drv {
+
+RECT windowRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind) {
+    COPYDATASTRUCT cd{kind, (DWORD)bytes.size(), (void*)bytes.data()};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd), SMTO_ABORTIFHUNG, 5000, &result))
+        return false;
+    return result != 0;
+}
+
+// Wine delivers no window events across processes, so the watch polls: a window has
+// to stay visible for about a millisecond to be seen.
+struct ShownWatch::State {
+    std::wstring cls;
+    std::vector<std::pair<HWND, DWORD>> seen;
+    CRITICAL_SECTION lock;
+    HANDLE thread = nullptr;
+    volatile LONG stop = 0;
+};
+
+ShownWatch::ShownWatch(const std::wstring& cls) : state(new State{cls, {}, {}}) {
+    InitializeCriticalSection(&state->lock);
+    state->thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* s = static_cast<State*>(p);
+            while (!s->stop) {
+                for (HWND w : topWindows(0, s->cls)) {
+                    if (!IsWindowVisible(w)) continue;
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    EnterCriticalSection(&s->lock);
+                    bool known = false;
+                    for (auto& [h, owner] : s->seen) known |= h == w;
+                    if (!known) s->seen.emplace_back(w, pid);
+                    LeaveCriticalSection(&s->lock);
+                }
+                Sleep(1);
+            }
+            return 0;
+        },
+        state, 0, nullptr);
+}
+
+ShownWatch::~ShownWatch() {
+    InterlockedExchange(&state->stop, 1);
+    WaitForSingleObject(state->thread, 5000);
+    CloseHandle(state->thread);
+    DeleteCriticalSection(&state->lock);
+    delete state;
+}
+
+size_t ShownWatch::count(DWORD pid) {
+    EnterCriticalSection(&state->lock);
+    size_t n = 0;
+    for (auto& [w, owner] : state->seen) n += pid == 0 || owner == pid;
+    LeaveCriticalSection(&state->lock);
+    return n;
+}
+
+std::vector<std::string> textLines(const std::wstring& path) {
+    std::vector<std::string> lines;
+    auto bytes = readBytes(path);
+    if (!bytes) return lines;
+    for (size_t start = 0; start < bytes->size();) {
+        size_t nl = bytes->find('\n', start);
+        if (nl == std::string::npos) nl = bytes->size();
+        std::string line = bytes->substr(start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = nl + 1;
+    }
+    return lines;
+}
+
+static bool setRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                        DWORD size) {
+    HKEY k;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExW(k, name.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+}
+
+bool setRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    return setRegValue(root, key, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)));
+}
+
+bool setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value) {
+    return setRegValue(root, key, name, REG_DWORD, &value, sizeof value);
+}
+
+void deleteRegTree(HKEY root, const std::wstring& key) { RegDeleteTreeW(root, key.c_str()); }
 
 } // namespace drv

@@ -48,6 +48,7 @@ std::wstring text(HWND w);
 LONG_PTR style(HWND w);
 LONG_PTR exStyle(HWND w);
 RECT clientRectOnScreen(HWND w);
+RECT windowRect(HWND w);
 // Rectangle of a child in its parent's client coordinates (not mirrored).
 RECT rectInParent(HWND w);
 void click(HWND button);
@@ -73,6 +74,25 @@ bool sync(HWND button, Ms timeout = 10000ms);
 HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
 std::wstring messageBoxText(HWND box);
 void pressButton(HWND box, int id);
+
+// Sends text to a window of another process as WM_COPYDATA (the bytes, no NUL added);
+// true when the window answered with a nonzero result.
+bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
+
+// Records the windows of one class that are visible in any process at any moment from
+// its making to its end; it looks every millisecond, on a thread of its own.
+class ShownWatch {
+  public:
+    explicit ShownWatch(const std::wstring& cls);
+    ~ShownWatch();
+    // Visible windows of that class seen so far, of the given process (0: any).
+    size_t count(DWORD pid = 0);
+
+    struct State;
+
+  private:
+    State* state;
+};
 
 // Holds every thread that a process starts from now on, suspended before its first
 // instruction, until release(): a window can then be looked at between the moment it
@@ -102,7 +122,6 @@ struct Image {
 Image capture(const RECT& screen);
 // The same once two captures in a row agree, so that painting has finished.
 Image captureSettled(const RECT& screen, Ms timeout = 5000ms);
-RECT windowRectOnScreen(HWND w);
 // 24-bit bottom-up bitmap file; also reads the header logos.
 bool saveBmp(const Image& img, const std::wstring& path);
 std::optional<Image> loadBmp(const std::wstring& path);
@@ -117,6 +136,14 @@ bool copyTo(const std::wstring& from, const std::wstring& to);
 // Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();
+
+// Lines of a UTF-8 text file without their line ends; none when it is missing.
+std::vector<std::string> textLines(const std::wstring& path);
+
+// A REG_SZ or REG_DWORD value, its key made as needed; deleting a key with all below.
+bool setRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
+bool setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value);
+void deleteRegTree(HKEY root, const std::wstring& key);
 
 // Screen resolution seen by processes started afterwards.
 void setDpi(DWORD dpi);

@@ -1,6 +1,9 @@
 // Timings measured inside Wine, so that Wine's own start-up is not counted:
 //   bench fallback RUNS   process start to fallback browser started, app against a
 //                         minimal program that starts the same fake browser
+//   bench app RUNS        process start to the app window shown and to the environment
+//                         created (stand-in runtime), against a minimal program that
+//                         shows a window
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "runtime.h"
 
 using namespace drv;
 
@@ -64,10 +68,67 @@ int fallback(int runs) {
     return 0;
 }
 
+// Time from starting exe to a visible window of class cls in it, and (when folder is
+// given) to the stand-in runtime logging the controller's request, which the app makes
+// as soon as its environment has arrived. The window is closed afterwards.
+struct AppTimes {
+    double window = -1, environment = -1;
+};
+AppTimes timeToWindow(const std::wstring& exe, const std::map<std::wstring, std::wstring>& env,
+                      const std::wstring& cls, const std::wstring& folder = L"") {
+    if (!folder.empty()) DeleteFileW((folder + L"\\x64\\standin.log").c_str());
+    AppTimes t;
+    double t0 = nowMs();
+    Proc p = start(exe, {}, env);
+    HWND w = nullptr;
+    while (t.window < 0 || (!folder.empty() && t.environment < 0)) {
+        double now = nowMs() - t0;
+        if (now > 20000) break;
+        if (t.window < 0)
+            for (HWND h : topWindows(p.pid, cls))
+                if (IsWindowVisible(h)) w = h, t.window = now;
+        if (!folder.empty() && t.environment < 0)
+            for (const std::string& line : rt::log(folder))
+                if (line.rfind("environment.CreateCoreWebView2Controller", 0) == 0) t.environment = now;
+        Sleep(1);
+    }
+    if (w) PostMessageW(w, WM_CLOSE, 0, 0);
+    if (!waitExit(p)) kill(p);
+    CloseHandle(p.handle);
+    return t;
+}
+
+int app(int runs) {
+    const std::wstring dir = L"C:\\bench\\Velmora", exe = dir + L"\\Velmora.exe";
+    copyTo(velmoraExe(), exe);
+    writeText(dir + L"\\velmora.dat", "kmr");
+    const std::wstring lad = L"C:\\bench\\lad", runtime = rt::versionFolder(lad, L"120.0.0.1");
+    rt::install(runtime);
+    const std::map<std::wstring, std::wstring> env = {
+        {L"ProgramFiles", L"C:\\bench\\pf"}, {L"ProgramFiles(x86)", L""}, {L"LOCALAPPDATA", lad}};
+    const std::wstring minimal = widen(VELMORA_BUILD_DIR "/tests/minwindow.exe");
+    std::vector<double> window, environment, base;
+    timeToWindow(exe, env, L"VLApp", runtime); // warm the file cache for both
+    timeToWindow(minimal, env, L"VLMin");
+    for (int i = 0; i < runs; i++) {
+        AppTimes a = timeToWindow(exe, env, L"VLApp", runtime);
+        window.push_back(a.window);
+        environment.push_back(a.environment);
+        base.push_back(timeToWindow(minimal, env, L"VLMin").window);
+    }
+    double w = median(window), e = median(environment), b = median(base);
+    printf("start to window shown (median of %d): Velmora %.1f ms, minimal window program %.1f ms, ratio %.2f\n", runs,
+           w, b, b > 0 ? w / b : 0);
+    printf("start to environment created (stand-in runtime): Velmora %.1f ms, ratio to the minimal window %.2f\n", e,
+           b > 0 ? e / b : 0);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"fallback") == 0) return fallback(argc > 2 ? _wtoi(argv[2]) : 9);
-    fprintf(stderr, "usage: bench fallback [RUNS]\n");
+    if (argc >= 2 && wcscmp(argv[1], L"app") == 0) return app(argc > 2 ? _wtoi(argv[2]) : 9);
+    fprintf(stderr, "usage: bench fallback|app [RUNS]\n");
     return 2;
 }

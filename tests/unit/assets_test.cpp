@@ -8,6 +8,7 @@
 #include <set>
 
 #include "assets.h"
+#include "win.h"
 
 namespace {
 
@@ -19,6 +20,18 @@ template <typename T> T at(std::string_view data, size_t offset) {
 
 const std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
 const int iconSizes[8] = {16, 20, 24, 32, 40, 48, 64, 256};
+
+// The files are packed into the executable; what comes out must be the files as committed.
+TEST(BuiltinFiles, UnpackToTheCommittedBytes) {
+    for (const char* name : {"assets/Velmora.ico", "assets/logo56.bmp", "assets/logo70.bmp",
+                             "assets/logo84.bmp", "assets/logo112.bmp"}) {
+        auto onDisk = readFile(std::string(VELMORA_SOURCE_DIR) + "/" + name);
+        ASSERT_TRUE(onDisk) << name;
+        auto built = builtinFile(name);
+        ASSERT_TRUE(built) << name;
+        EXPECT_TRUE(*built == *onDisk) << name << ": " << built->size() << " vs " << onDisk->size();
+    }
+}
 
 TEST(BuiltinFiles, IconFileHoldsEightImagesInOrder) {
     auto ico = builtinFile("assets/Velmora.ico");

@@ -1,0 +1,74 @@
+#include "discovery.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "strutil.h"
+#include "win.h"
+
+std::string regString(HKEY root, const char* subkey, const char* name) {
+    wchar_t buf[1024];
+    DWORD size = sizeof buf;
+    if (RegGetValueW(root, u16(subkey), u16(name), RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+        return {};
+    // Up to the first NUL, and never past what was written.
+    size_t units = std::min<size_t>(size / sizeof(wchar_t), 1024);
+    size_t n = 0;
+    while (n < units && buf[n]) n++;
+    return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
+}
+
+namespace {
+
+const char* const clientState =
+    "Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+// Version folders of one base folder, newest first: folders whose name starts with a
+// digit.
+std::vector<std::string> versionFolders(const std::string& base) {
+    std::vector<std::pair<std::vector<int64_t>, std::string>> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW(u16(joinPath(base, "*")), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9')
+            continue;
+        std::string name = wstr(fd.cFileName);
+        found.emplace_back(versionKey(name), name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return versionNewer(a.first, b.first); });
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+} // namespace
+
+std::string webview2Dll() {
+    std::vector<std::string> candidates;
+    const std::pair<HKEY, std::string> records[] = {
+        {HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\WOW6432Node\\") + clientState},
+        {HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\") + clientState},
+        {HKEY_CURRENT_USER, std::string("Software\\") + clientState},
+    };
+    for (auto& [root, key] : records) {
+        std::string folder = regString(root, key.c_str(), "EBWebView");
+        // A relative folder would be looked up from wherever the app was started.
+        if (isAbsolutePath(folder)) candidates.push_back(folder);
+    }
+    for (const char* var : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"}) {
+        std::string root = envVar(var);
+        if (root.empty()) continue;
+        std::string base = joinPath(root, "Microsoft\\EdgeWebView\\Application");
+        for (const std::string& name : versionFolders(base))
+            candidates.push_back(joinPath(joinPath(base, name), "EBWebView"));
+    }
+    for (const std::string& c : candidates) {
+        std::string dll = joinPath(c, "x64\\EmbeddedBrowserWebView.dll");
+        if (isFile(dll)) return dll;
+    }
+    return {};
+}

@@ -1,0 +1,76 @@
+#include "fullscreen.h"
+
+#include "app.h"
+#include "com.h"
+#include "webview.h"
+
+bool fullscreen;
+LONG_PTR savedStyle;
+WINDOWPLACEMENT savedPlacement;
+
+namespace {
+constexpr LONG_PTR frameBits = WS_OVERLAPPEDWINDOW; // caption, menu, sizing frame, boxes
+}
+
+void resizeView() {
+    if (!controller) return;
+    RECT r{};
+    GetClientRect(appWnd, &r);
+    comCall(controller, slot::put_Bounds, r);
+}
+
+void toggleFullscreen() {
+    if (!fullscreen) {
+        savedStyle = GetWindowLongPtrW(appWnd, GWL_STYLE);
+        savedPlacement.length = sizeof savedPlacement;
+        GetWindowPlacement(appWnd, &savedPlacement);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        GetMonitorInfoW(MonitorFromWindow(appWnd, MONITOR_DEFAULTTONEAREST), &mi);
+        SetWindowLongPtrW(appWnd, GWL_STYLE, savedStyle & ~frameBits);
+        const RECT& m = mi.rcMonitor;
+        SetWindowPos(appWnd, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        fullscreen = true;
+    } else {
+        SetWindowLongPtrW(appWnd, GWL_STYLE, savedStyle | frameBits);
+        SetWindowPlacement(appWnd, &savedPlacement);
+        SetWindowPos(appWnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        fullscreen = false;
+    }
+    resizeView();
+}
+
+intptr_t acceleratorKeyPressed(void*, void*, void* args) {
+    int32_t kind = 0;
+    uint32_t key = 0;
+    comCall(args, slot::key_get_KeyEventKind, &kind);
+    comCall(args, slot::key_get_VirtualKey, &key);
+    if (key != VK_F11) return S_OK;
+    if (kind == keyDown || kind == systemKeyDown) toggleFullscreen();
+    comCall(args, slot::key_put_Handled, TRUE);
+    return S_OK;
+}
+
+LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_DESTROY:
+        if (controller) comCall(controller, slot::Close);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        resizeView();
+        return 0;
+    case WM_SETFOCUS:
+        if (controller) comCall(controller, slot::MoveFocus, 0);
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_F11) {
+            toggleFullscreen();
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}

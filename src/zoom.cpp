@@ -1,0 +1,42 @@
+#include "zoom.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "app.h"
+#include "com.h"
+#include "datadir.h"
+#include "strutil.h"
+#include "webview.h"
+#include "win.h"
+
+double zoom = defaultZoom;
+
+double loadZoom() {
+    auto text = readFile(joinPath(dataDir(), "zoom.txt"));
+    if (!text) return defaultZoom;
+    return parseZoom(*text).value_or(defaultZoom);
+}
+
+void applyZoom() {
+    if (!controller) return;
+    double current = 0;
+    comCall(controller, slot::get_ZoomFactor, &current);
+    if (!sameZoom(current, zoom)) comCall(controller, slot::put_ZoomFactor, zoom);
+}
+
+intptr_t zoomChanged(void*, void* sender, void*) {
+    double factor = 0;
+    if (comCall(sender, slot::get_ZoomFactor, &factor) != S_OK) return S_OK;
+    if (!zoomAccepted(factor) || sameZoom(factor, zoom)) return S_OK;
+    zoom = factor;
+    std::string dir = dataDir();
+    SHCreateDirectoryExW(nullptr, u16(dir), nullptr);
+    writeFile(joinPath(dir, "zoom.txt"), formatZoom(factor));
+    return S_OK;
+}
+
+intptr_t navigationCompleted(void*, void*, void*) {
+    applyZoom();
+    return S_OK;
+}

@@ -1,0 +1,496 @@
+// The installed app with the stand-in runtime: its window, the web view's set-up, title,
+// zoom, new windows, full screen, closing, and the browser fallback on every failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver.h"
+#include "runtime.h"
+#include "settings.h"
+
+using namespace drv;
+
+namespace {
+
+const std::wstring appDir = L"C:\\apps\\Velmora", exe = appDir + L"\\Velmora.exe";
+const std::wstring lad = L"C:\\lad", pf = L"C:\\pf";
+const std::wstring chrome = pf + L"\\Google\\Chrome\\Application\\chrome.exe";
+const std::wstring runtime = rt::versionFolder(lad, L"120.0.2210.91");
+const std::wstring zoomFile = lad + L"\\Velmora\\zoom.txt";
+
+// The installed copy, a fake Chrome to count fallback starts, and the stand-in runtime
+// (unless config is nothing).
+void installApp(const std::optional<std::string>& config = "", const char* lang = "kmr") {
+    ASSERT_TRUE(copyTo(velmoraExe(), exe));
+    writeText(appDir + L"\\velmora.dat", lang);
+    ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
+    if (config) ASSERT_TRUE(rt::install(runtime, *config));
+}
+
+Proc startApp() { return start(exe, {}, {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}); }
+
+struct Running {
+    Proc proc;
+    HWND wnd = nullptr;
+};
+
+// Starts the app and waits until its window is shown and the view is set up (the last
+// step of the set-up moves the focus into the view).
+Running runApp() {
+    Running r{startApp()};
+    r.wnd = waitWindow(r.proc.pid, L"VLApp");
+    EXPECT_TRUE(r.wnd);
+    EXPECT_TRUE(waitUntil([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }));
+    return r;
+}
+
+// Closes the window as the user does; the app must end on its own with status 0.
+void closeApp(Running& r) {
+    PostMessageW(r.wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(waitExit(r.proc), 0u);
+    CloseHandle(r.proc.handle);
+}
+
+std::string bounds(const RECT& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+}
+
+RECT clientRect(HWND w) {
+    RECT r{};
+    GetClientRect(w, &r);
+    return r;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The stand-in's view window covers the app's whole client area.
+bool viewFillsClient(HWND wnd) {
+    HWND view = childByClassIndex(wnd, L"VelmoraStandInView", 0);
+    return view && sameRect(windowRect(view), clientRectOnScreen(wnd));
+}
+
+// Outer size and place as a function of screen and resolution; the test runs on the
+// screen it is given (VELMORA_SCREEN), at 96 and 144 dpi.
+TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
+    struct Row { int cx, cy, dpi; RECT want; };
+    const Row rows[] = {
+        {1024, 768, 96, {20, 40, 20 + 984, 40 + 688}},
+        {1024, 768, 144, {20, 40, 20 + 984, 40 + 688}},
+        {1280, 800, 96, {40, 40, 40 + 1200, 40 + 720}},
+        {1280, 800, 144, {20, 40, 20 + 1240, 40 + 720}},
+        {1920, 1080, 96, {360, 120, 360 + 1200, 120 + 840}},
+        {1920, 1080, 144, {60, 40, 60 + 1800, 40 + 1000}},
+        {2560, 1440, 96, {680, 300, 680 + 1200, 300 + 840}},
+        {2560, 1440, 144, {380, 90, 380 + 1800, 90 + 1260}},
+    };
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    // A right-to-left language must not mirror the app window.
+    installApp("", "ckb");
+    int checked = 0;
+    for (const Row& row : rows) {
+        if (row.cx != cx || row.cy != cy) continue;
+        SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy) + " at " + std::to_string(row.dpi));
+        checked++;
+        setDpi(row.dpi);
+        DeleteFileW((runtime + L"\\x64\\standin.log").c_str());
+        ShownWatch shown(L"VLApp");
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        EXPECT_EQ(shown.count(app.proc.pid), 1u);
+        RECT r = windowRect(app.wnd);
+        EXPECT_EQ(bounds(r), bounds(row.want));
+        EXPECT_EQ(text(app.wnd), L"Velmora");
+        EXPECT_EQ(style(app.wnd) & (WS_OVERLAPPEDWINDOW | WS_VISIBLE), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        EXPECT_EQ(exStyle(app.wnd) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), 0);
+        EXPECT_TRUE(viewFillsClient(app.wnd));
+        closeApp(app);
+    }
+    EXPECT_EQ(checked, 2) << "no table rows for a " << cx << "x" << cy << " screen";
+}
+
+// Everything the controller's arrival does, in its order, for a view that is there
+// and for views and settings that fail or are missing.
+TEST(AppStart, ControllerSetUpInOrder) {
+    const std::string navigate = std::string("webview.Navigate ") + homeUrl;
+    const std::vector<std::string> withView = {
+        "invoke controller-completed 0x0 object",
+        "controller.AddRef",
+        "controller.get_CoreWebView2",
+        "controller.put_Bounds CLIENT",
+        "webview.get_Settings",
+        "settings.put_IsStatusBarEnabled 0",
+        "webview.add_NewWindowRequested",
+        "webview.add_DocumentTitleChanged",
+        navigate,
+        "controller.get_ZoomFactor",
+        "controller.put_ZoomFactor 0.75",
+        "controller.add_ZoomFactorChanged",
+        "controller.add_AcceleratorKeyPressed",
+        "webview.add_NavigationCompleted",
+        "controller.MoveFocus 0",
+    };
+    auto without = [&](std::vector<std::string> lines, std::vector<std::string> drop) {
+        for (auto& d : drop) lines.erase(std::find(lines.begin(), lines.end(), d));
+        return lines;
+    };
+    const std::vector<std::string> noView = without(
+        withView, {"webview.get_Settings", "settings.put_IsStatusBarEnabled 0", "webview.add_NewWindowRequested",
+                   "webview.add_DocumentTitleChanged", navigate, "webview.add_NavigationCompleted"});
+    const std::vector<std::string> noSettings = without(withView, {"settings.put_IsStatusBarEnabled 0"});
+    struct Case { const char* config; std::vector<std::string> want; };
+    const Case cases[] = {
+        {"", withView},
+        {"webview=null", noView},
+        {"webview=fail", noView},
+        {"settings=null", noSettings},
+        {"settings=fail", noSettings},
+        {"settings=sfalse", noSettings}, // a success code other than 0 is a failure
+        {"zoom=0.75", without(withView, {"controller.put_ZoomFactor 0.75"})},
+        {"zoom=0.7509", without(withView, {"controller.put_ZoomFactor 0.75"})}, // within the tolerance
+        {"zoom=0.7511", withView},
+    };
+    installApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ASSERT_TRUE(rt::install(runtime, c.config));
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        auto want = c.want;
+        for (auto& line : want)
+            if (line == "controller.put_Bounds CLIENT") line = "controller.put_Bounds " + bounds(clientRect(app.wnd));
+        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller.MoveFocus"), want);
+        auto log = rt::log(runtime);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler");
+        EXPECT_EQ(rt::count(runtime, "environment.CreateCoreWebView2Controller " +
+                                         std::to_string(reinterpret_cast<uintptr_t>(app.wnd))),
+                  1);
+        for (const auto& line : log) {
+            EXPECT_EQ(line.find("unexpected"), std::string::npos) << line;
+            EXPECT_EQ(line.find(".Release"), std::string::npos) << line; // nothing of the runtime is released
+            if (line.find(" returned ") != std::string::npos) EXPECT_EQ(line.substr(line.size() - 4), " 0x0") << line;
+        }
+        closeApp(app);
+        EXPECT_FALSE(exists(chrome + L".log"));
+    }
+}
+
+TEST(AppTitle, FollowsThePageTitleExceptAnEmptyOne) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    EXPECT_EQ(text(app.wnd), L"Velmora");
+    const std::pair<std::string, std::wstring> steps[] = {
+        {"Home \xe2\x80\x94 Velmora", L"Home \u2014 Velmora"},
+        {"", L"Home \u2014 Velmora"}, // an empty title leaves the text
+        {"\xda\x95\xdb\x8c\xd8\xb2", L"\u0695\u06cc\u0632"},
+        {"  ", L"  "},
+    };
+    for (auto& [title, want] : steps) {
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "title " + title));
+        EXPECT_EQ(text(app.wnd), want) << title;
+    }
+    EXPECT_EQ(rt::count(runtime, "title returned 0x0"), (int)std::size(steps));
+    closeApp(app);
+}
+
+TEST(AppTitle, UnreadableTitleLeavesTheText) {
+    installApp();
+    for (const char* config : {"title=fail", "title=null"}) {
+        ASSERT_TRUE(rt::install(runtime, config));
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "title Page"));
+        EXPECT_EQ(rt::count(runtime, "title returned 0x0"), 1) << config;
+        EXPECT_EQ(text(app.wnd), L"Velmora") << config;
+        closeApp(app);
+    }
+}
+
+// The page's zoom is saved exactly, refused beyond the limits and set back after the
+// next navigation; a saved factor is used at the next start.
+TEST(AppZoom, UserZoomIsSavedAndRestored) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    EXPECT_FALSE(exists(zoomFile)); // no file until the user zooms
+    EXPECT_FALSE(exists(lad + L"\\Velmora"));
+    auto zoomTo = [&](const char* factor) { EXPECT_TRUE(rt::fire(app.proc.pid, runtime, std::string("zoom ") + factor)); };
+    zoomTo("1.25");
+    EXPECT_EQ(readBytes(zoomFile), "1.250"); // the first save makes the folder
+    zoomTo("1.2509");                        // within the tolerance: not saved
+    EXPECT_EQ(readBytes(zoomFile), "1.250");
+    zoomTo("1");
+    EXPECT_EQ(readBytes(zoomFile), "1.000");
+    zoomTo("0.33333333");
+    EXPECT_EQ(readBytes(zoomFile), "0.333");
+    zoomTo("5"); // refused: nothing saved, the view is set back after the next navigation
+    zoomTo("0.2");
+    EXPECT_EQ(readBytes(zoomFile), "0.333");
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "navigated"));
+    EXPECT_EQ(rt::count(runtime, "controller.put_ZoomFactor 0.33333333"), 1);
+    // A navigation with the view where it should be changes nothing.
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "navigated"));
+    EXPECT_EQ(rt::count(runtime, "navigated returned 0x0"), 2);
+    EXPECT_EQ(rt::count(runtime, "controller.put_ZoomFactor 0.33333333"), 1);
+    closeApp(app);
+
+    // The next run starts at the saved factor (as written, three decimals).
+    ASSERT_TRUE(rt::install(runtime));
+    Running again = runApp();
+    EXPECT_EQ(rt::count(runtime, "controller.put_ZoomFactor 0.333"), 1);
+    closeApp(again);
+    EXPECT_EQ(readBytes(zoomFile), "0.333");
+}
+
+// What the zoom file holds decides the first factor set on the view; nothing is
+// written back.
+TEST(AppZoom, SavedFileIsReadDefensively) {
+    struct Case { const char* label; std::string content; const char* put; };
+    const Case cases[] = {
+        {"one_and_a_half_with_line_end", "1.5\r\n", "1.5"},
+        {"just_below_the_limit", "4.999", "4.999"},
+        {"empty", "", "0.75"},
+        {"letters", "abc", "0.75"},
+        {"not_a_number", "NaN", "0.75"},
+        {"lower_limit", "0.2", "0.75"},
+        {"upper_limit", "5", "0.75"},
+        {"negative", "-1.5", "0.75"},
+        {"megabyte_of_digits", std::string(1 << 20, '7'), "0.75"},
+        {"not_text", std::string("\xff\xfe\x00\x31\x00\x2e\x00\x35", 8), "0.75"},
+        {"as_the_view_starts", "1.000", nullptr},
+    };
+    installApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeText(zoomFile, c.content);
+        ASSERT_TRUE(rt::install(runtime));
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        auto log = rt::log(runtime);
+        std::vector<std::string> puts;
+        for (auto& l : log)
+            if (l.rfind("controller.put_ZoomFactor", 0) == 0) puts.push_back(l);
+        EXPECT_EQ(puts, c.put ? std::vector<std::string>{std::string("controller.put_ZoomFactor ") + c.put}
+                              : std::vector<std::string>{});
+        closeApp(app);
+        EXPECT_EQ(readBytes(zoomFile), c.content);
+    }
+}
+
+// Pages asking for a new window: web addresses go to the default browser, nothing
+// else is opened, and the runtime never opens a window of its own.
+TEST(AppNewWindow, OnlyWebAddressesReachTheDefaultBrowser) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    const char* refused[] = {
+        "newwindow mailto:someone@velmora.example",
+        "newwindow file:///C:/windows/win.ini",
+        "newwindow javascript:alert(1)",
+        "newwindow about:blank",
+        "newwindow ms-settings:display",
+        "newwindow HTTP://VELMORA.EXAMPLE/",
+        "newwindow Https://velmora.example/",
+        "newwindow  https://velmora.example/leading-space",
+        "newwindow",
+        "newwindow-failing https://velmora.example/unreadable",
+    };
+    for (const char* c : refused) ASSERT_TRUE(rt::fire(app.proc.pid, runtime, c));
+    // Last, the two that are opened, once each.
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow https://velmora.example/a?b=c#d"));
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow http://velmora.example/plain"));
+    const int total = std::size(refused) + 2;
+    EXPECT_EQ(rt::count(runtime, "newwindow returned 0x0"), total);
+    EXPECT_EQ(rt::count(runtime, "newwindow.put_Handled 1"), total);
+    ASSERT_TRUE(waitUntil([] { return defaultBrowserLog().size() >= 2; }));
+    auto opened = defaultBrowserLog(); // each is handed over on its own: any order
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://velmora.example/plain", "https://velmora.example/a?b=c#d"}));
+    EXPECT_EQ(text(app.wnd), L"Velmora");
+    closeApp(app);
+    EXPECT_EQ(defaultBrowserLog().size(), 2u); // nothing refused turned up late
+    EXPECT_FALSE(exists(chrome + L".log"));
+}
+
+bool isFullscreen(HWND w) {
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return (style(w) & WS_OVERLAPPEDWINDOW) == 0 && sameRect(windowRect(w), screen) && viewFillsClient(w);
+}
+
+bool isFramedAt(HWND w, const RECT& where) {
+    return (style(w) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && sameRect(windowRect(w), where) &&
+           viewFillsClient(w);
+}
+
+TEST(AppFullscreen, F11InTheWindowTogglesAndRestores) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    RECT framed = windowRect(app.wnd);
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(waitUntil([&] { return isFullscreen(app.wnd); }));
+    EXPECT_TRUE(IsWindowVisible(app.wnd));
+    EXPECT_GE(rt::count(runtime, "controller.put_Bounds 0 0 " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
+                                     std::to_string(GetSystemMetrics(SM_CYSCREEN))),
+              1);
+    // Any other key, and Alt+F11 reaching the window, get only the default handling.
+    // The stand-in's command is a posted message too, so it is handled after them.
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F12, 0);
+    PostMessageW(app.wnd, WM_SYSKEYDOWN, VK_F11, 1 << 29);
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "navigated"));
+    EXPECT_TRUE(isFullscreen(app.wnd));
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(waitUntil([&] { return isFramedAt(app.wnd, framed); }));
+
+    // A maximised window comes back maximised. (Wine leaves such a window at the
+    // monitor's size, still maximised, where Windows maximises it again; so here only
+    // the state is checked, and the normal place it returns to afterwards.)
+    ShowWindow(app.wnd, SW_MAXIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return IsZoomed(app.wnd) && viewFillsClient(app.wnd); }));
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(waitUntil([&] { return isFullscreen(app.wnd); }));
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return IsZoomed(app.wnd) && (style(app.wnd) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW &&
+               viewFillsClient(app.wnd);
+    }));
+    ShowWindow(app.wnd, SW_RESTORE);
+    ASSERT_TRUE(waitUntil([&] { return isFramedAt(app.wnd, framed); }));
+    closeApp(app);
+}
+
+TEST(AppFullscreen, F11FromThePageThroughTheAcceleratorEvent) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    RECT framed = windowRect(app.wnd);
+    struct Step { const char* key; bool full; bool handled; };
+    const Step steps[] = {
+        {"0 122", true, true},   // F11 down
+        {"1 122", true, true},   // F11 up: only marked
+        {"2 122", false, true},  // Alt+F11 down
+        {"3 122", false, true},  // Alt+F11 up
+        {"0 123", false, false}, // F12: the page's
+        {"2 122", true, true},
+        {"0 122", false, true},
+        {"0 122", true, true},   // held down: every repeat toggles
+        {"0 122", false, true},
+    };
+    int handled = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, std::string("key ") + s.key));
+        handled += s.handled;
+        EXPECT_EQ(rt::count(runtime, "key.put_Handled 1"), handled);
+        EXPECT_TRUE(waitUntil([&] { return s.full ? isFullscreen(app.wnd) : isFramedAt(app.wnd, framed); }));
+    }
+    closeApp(app);
+}
+
+TEST(AppView, FollowsTheWindowsSizeAndFocus) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    SetWindowPos(app.wnd, nullptr, 10, 20, 700, 500, SWP_NOZORDER);
+    ASSERT_TRUE(waitUntil([&] { return viewFillsClient(app.wnd); }));
+    EXPECT_GE(rt::count(runtime, "controller.put_Bounds " + bounds(clientRect(app.wnd))), 1);
+    ShowWindow(app.wnd, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([] { return rt::count(runtime, "controller.put_Bounds 0 0 0 0") >= 1; }));
+    ShowWindow(app.wnd, SW_RESTORE);
+    ASSERT_TRUE(waitUntil([&] { return viewFillsClient(app.wnd) && clientRect(app.wnd).right > 0; }));
+    // Focus on the window is handed on to the view.
+    int focusMoves = rt::count(runtime, "controller.MoveFocus 0");
+    SendMessageW(app.wnd, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(rt::count(runtime, "controller.MoveFocus 0"), focusMoves + 1);
+    closeApp(app);
+}
+
+TEST(AppClose, ClosesTheControllerOnceAndExitsZero) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    closeApp(app);
+    EXPECT_EQ(rt::count(runtime, "controller.Close"), 1);
+    EXPECT_FALSE(exists(chrome + L".log"));
+    EXPECT_TRUE(defaultBrowserLog().empty());
+}
+
+TEST(AppClose, BeforeTheViewIsReadyEndsWithoutFallback) {
+    installApp("delay=3000");
+    Proc p = startApp();
+    HWND w = waitWindow(p.pid, L"VLApp");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([] { return !rt::log(runtime).empty(); }));
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_EQ(rt::count(runtime, "controller.Close"), 0);
+    EXPECT_EQ(rt::logSpan(runtime, "invoke", "invoke"), std::vector<std::string>{});
+    EXPECT_FALSE(exists(chrome + L".log"));
+    EXPECT_TRUE(defaultBrowserLog().empty());
+}
+
+// Every way the runtime can fail to start ends in one start of the fallback browser,
+// the window gone and the process ended with status 0.
+struct FailureCase {
+    const char* label;
+    enum { config, noCompanion, noExport, notADll } kind;
+    const char* setting;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
+const FailureCase failureCases[] = {
+    {"library_not_loadable", FailureCase::noCompanion, nullptr},
+    {"library_not_a_dll", FailureCase::notADll, nullptr},
+    {"library_without_entry_point", FailureCase::noExport, nullptr},
+    {"entry_point_fails", FailureCase::config, "entry=fail"},
+    {"entry_point_success_code_not_zero", FailureCase::config, "entry=sfalse"},
+    {"environment_fails", FailureCase::config, "environment=fail"},
+    {"environment_null", FailureCase::config, "environment=null"},
+    {"environment_fails_with_object", FailureCase::config, "environment=failobj"},
+    {"controller_fails", FailureCase::config, "controller=fail"},
+    {"controller_null", FailureCase::config, "controller=null"},
+    {"controller_fails_with_object", FailureCase::config, "controller=failobj"},
+};
+
+class AppFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(AppFailure, EndsInOneFallbackBrowserStart) {
+    const FailureCase& c = GetParam();
+    installApp(std::nullopt);
+    const std::wstring dll = runtime + L"\\x64\\EmbeddedBrowserWebView.dll";
+    switch (c.kind) {
+    case FailureCase::config: ASSERT_TRUE(rt::install(runtime, c.setting)); break;
+    case FailureCase::noCompanion: ASSERT_TRUE(rt::installWithoutCompanion(runtime)); break;
+    case FailureCase::noExport: ASSERT_TRUE(copyTo(widen(VELMORA_BUILD_DIR "/tests/planted.dll"), dll)); break;
+    case FailureCase::notADll: writeText(dll, "MZ not really"); break;
+    }
+    ShownWatch shown(L"VLApp");
+    Proc p = startApp();
+    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(topWindows(p.pid, L"VLApp").empty());
+    EXPECT_GE(shown.count(p.pid), 1u); // the window was there while the runtime started
+    ASSERT_TRUE(waitUntil([] { return !fakeBrowserLog(chrome).empty(); }));
+    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
+    EXPECT_TRUE(defaultBrowserLog().empty());
+    EXPECT_EQ(rt::count(runtime, "controller.Close"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AppFailure, testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(AppNoRuntime, StartsTheBrowserWithoutAnyWindow) {
+    installApp(std::nullopt);
+    ShownWatch shown(L"VLApp");
+    Proc p = startApp();
+    EXPECT_EQ(waitExit(p), 0u);
+    ASSERT_TRUE(waitUntil([] { return !fakeBrowserLog(chrome).empty(); }));
+    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
+    EXPECT_EQ(shown.count(p.pid), 0u);
+    EXPECT_TRUE(defaultBrowserLog().empty());
+}
+
+} // namespace

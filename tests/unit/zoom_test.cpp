@@ -1,0 +1,91 @@
+// The data folder and the saved zoom as read at start, against real files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "datadir.h"
+#include "strutil.h"
+#include "win.h"
+#include "zoom.h"
+
+namespace {
+
+// Sets a variable for one test and puts the old value back afterwards.
+struct EnvGuard {
+    const wchar_t* name;
+    std::string old;
+    bool had;
+    EnvGuard(const wchar_t* n, const wchar_t* value) : name(n) {
+        wchar_t buf[2048];
+        DWORD got = GetEnvironmentVariableW(n, buf, 2048);
+        had = got > 0 && got < 2048;
+        if (had) old = wstr(buf);
+        SetEnvironmentVariableW(n, value);
+    }
+    ~EnvGuard() { SetEnvironmentVariableW(name, had ? (const wchar_t*)u16(old) : nullptr); }
+};
+
+TEST(DataDir, LocalAppDataOrTheTemporaryFolder) {
+    {
+        EnvGuard lad(L"LOCALAPPDATA", L"C:\\users\\me\\AppData\\Local");
+        EXPECT_EQ(dataDir(), "C:\\users\\me\\AppData\\Local\\Velmora");
+    }
+    {
+        EnvGuard lad(L"LOCALAPPDATA", L"C:\\lad\\");
+        EXPECT_EQ(dataDir(), "C:\\lad\\Velmora");
+    }
+    struct Case { const wchar_t* tmp; const char* want; };
+    const Case cases[] = {
+        {L"C:\\windows\\temp", "C:\\windows\\temp\\Velmora"},
+        {L"C:\\windows\\temp\\", "C:\\windows\\temp\\Velmora"},
+        {L"C:\\", "C:\\Velmora"}, // a drive root keeps its separator
+    };
+    for (const Case& c : cases) {
+        EnvGuard tmp(L"TMP", c.tmp);
+        for (const wchar_t* unset : {static_cast<const wchar_t*>(nullptr), L""}) {
+            EnvGuard lad(L"LOCALAPPDATA", unset);
+            EXPECT_TRUE(equalFold(dataDir(), c.want)) << dataDir();
+        }
+    }
+}
+
+TEST(LoadZoom, SavedFactorOrTheDefaultAndTheFileIsLeftAlone) {
+    const std::string lad = "C:\\velmora-unit-zoom";
+    EnvGuard env(L"LOCALAPPDATA", u16(lad));
+    const std::string dir = lad + "\\Velmora", file = dir + "\\zoom.txt";
+    SHCreateDirectoryExW(nullptr, u16(dir), nullptr);
+    struct Case { const char* label; std::string content; double want; };
+    const Case cases[] = {
+        {"one_and_a_half_and_line_end", "1.5\n", 1.5},
+        {"just_below_the_limit", "4.999", 4.999},
+        {"as_written", "0.333", 0.333},
+        {"blank_padded", "\t 2.25 \r\n", 2.25},
+        {"empty", "", 0.75},
+        {"white_space_only", " \r\n\t ", 0.75},
+        {"letters", "abc", 0.75},
+        {"not_a_number", "NaN", 0.75},
+        {"infinite", "inf", 0.75},
+        {"too_large_for_a_double", "1e400", 0.75},
+        {"lower_limit", "0.2", 0.75},
+        {"upper_limit", "5", 0.75},
+        {"negative", "-1.25", 0.75},
+        {"megabyte_of_digits", std::string(1 << 20, '1'), 0.75},
+        {"not_text", std::string("\xff\xfe\x31\x00\x2e\x00\x35\x00\x00\x80", 10), 0.75},
+        {"two_numbers", "1.5\n2.5", 0.75},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(file, c.content)) << c.label;
+        EXPECT_EQ(loadZoom(), c.want) << c.label;
+        EXPECT_EQ(readFile(file), c.content) << c.label;
+    }
+    DeleteFileW(u16(file));
+    EXPECT_EQ(loadZoom(), 0.75) << "no file";
+    EXPECT_FALSE(isFile(file));
+    // A folder where the file should be.
+    CreateDirectoryW(u16(file), nullptr);
+    EXPECT_EQ(loadZoom(), 0.75) << "folder";
+    RemoveDirectoryW(u16(file));
+}
+
+} // namespace
