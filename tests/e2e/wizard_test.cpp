@@ -518,4 +518,37 @@ TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
     kill(p);
 }
 
+// ---------------------------------------------------------------------------------------
+// A whole run with the real worker: these need the installing worker and
+// startInstalled, which the placeholder in the tree does not have (it reports a failure
+// at once and starts nothing); enable them when the worker lands.
+
+// The installed copy is swapped for the fake browser, which records that it started.
+bool finishStarts(bool launchTicked, bool byClose) {
+    Proc p;
+    Wizard z = openAt(p, 2);
+    if (!z.next || !toFolderPage(z)) return false;
+    const std::wstring typed = L"  C:\\My Apps\\کوردی  ", dir = L"C:\\My Apps\\کوردی\\Velmora";
+    setText(z.dir, typed);
+    click(z.next);
+    EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+    EXPECT_EQ(progressPos(z.bar), 100);
+    EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), std::optional<std::string>("kmr"));
+    EXPECT_TRUE(copyTo(fakeBrowserExe(), dir + L"\\Velmora.exe"));
+    if (!launchTicked) click(z.launch);
+    EXPECT_TRUE(waitUntil([&] { return (SendMessageW(z.launch, BM_GETCHECK, 0, 0) == BST_CHECKED) == launchTicked; }));
+    if (byClose) PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+    else click(z.next);
+    EXPECT_EQ(waitExit(p), 0u);
+    kill(p);
+    // The copy, once started, writes its log at once.
+    bool started = waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, 3000ms);
+    if (started) EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
+    return started;
+}
+
+TEST(WizardInstall, DISABLED_FinishStartsTheInstalledCopyWhenTicked) { EXPECT_TRUE(finishStarts(true, false)); }
+TEST(WizardInstall, DISABLED_FinishWithoutTheTickStartsNothing) { EXPECT_FALSE(finishStarts(false, false)); }
+TEST(WizardInstall, DISABLED_ClosingTheLastPageStartsNothing) { EXPECT_FALSE(finishStarts(true, true)); }
+
 } // namespace
