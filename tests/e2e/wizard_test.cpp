@@ -551,4 +551,30 @@ TEST(WizardInstall, DISABLED_FinishStartsTheInstalledCopyWhenTicked) { EXPECT_TR
 TEST(WizardInstall, DISABLED_FinishWithoutTheTickStartsNothing) { EXPECT_FALSE(finishStarts(false, false)); }
 TEST(WizardInstall, DISABLED_ClosingTheLastPageStartsNothing) { EXPECT_FALSE(finishStarts(true, true)); }
 
+TEST(WizardInstall, DISABLED_TheFolderRuleDecidesWhereItGoes) {
+    struct Case { std::wstring typed, folder; };
+    const Case cases[] = {
+        {L"  C:\\Blank Apps  ", L"C:\\Blank Apps\\Velmora"},
+        {L"C:\\Upper\\VELMORA", L"C:\\Upper\\VELMORA"},
+        {L"C:\\Trailing\\Velmora\\", L"C:\\Trailing\\Velmora"},
+        {L"C:/Forward/Apps", L"C:\\Forward\\Apps\\Velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.typed));
+        Proc p;
+        Wizard z = openAt(p, 1);
+        ASSERT_TRUE(z.next);
+        ASSERT_TRUE(toFolderPage(z));
+        setText(z.dir, c.typed);
+        click(z.next);
+        EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+        EXPECT_EQ(text(z.dir), c.typed);
+        EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
+        EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
+        PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(waitExit(p), 0u);
+        kill(p);
+    }
+}
+
 } // namespace
