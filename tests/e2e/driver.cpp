@@ -183,13 +183,15 @@ void setText(HWND w, const std::wstring& t) { SendMessageW(w, WM_SETTEXT, 0, rei
 int progressPos(HWND bar) { return (int)SendMessageW(bar, PBM_GETPOS, 0, 0); }
 
 HWND focusOf(HWND w) {
-    GUITHREADINFO info{sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
     return info.hwndFocus;
 }
 
 void key(HWND w, UINT vk, bool alt) {
-    GUITHREADINFO info{sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     HWND target = w;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info))
         target = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : w;
@@ -328,7 +330,12 @@ Image capture(const RECT& r) {
     img.height = r.bottom - r.top;
     if (img.width <= 0 || img.height <= 0) return {};
     BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), img.width, -img.height, 1, 32, BI_RGB};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height; // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);

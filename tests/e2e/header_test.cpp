@@ -116,7 +116,9 @@ TEST_P(Header, BandsLogoAndTextIndent) {
     for (int y = 0; y < s(84); y++)
         for (int i = 0; i < std::min(indent, s(24)); i++)
             ASSERT_EQ(img.at(col(i), y), headerColour) << "y " << y << " column " << i;
-    if (!c.logo) EXPECT_FALSE(exists(temp));
+    if (!c.logo) {
+        EXPECT_FALSE(exists(temp));
+    }
     kill(p);
 }
 

@@ -142,7 +142,9 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
             for (HWND v : pg.visible) want = want || v == m.w;
             EXPECT_EQ(IsWindowVisible(m.w) != 0, want) << m.what;
         }
-        if (n != 2) EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+        if (n != 2) {
+            EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+        }
     };
     expectPage(0);
     click(z.next);
@@ -378,7 +380,9 @@ TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
     ASSERT_TRUE(sync(z.next));
     EXPECT_EQ(z.page(), c.page);
     EXPECT_TRUE(IsWindowVisible(z.wnd));
-    if (c.page == 1) EXPECT_EQ(text(z.dir), L"D:\\Keep this");
+    if (c.page == 1) {
+        EXPECT_EQ(text(z.dir), L"D:\\Keep this");
+    }
     if (!c.byCancel) {
         // Alt+F4 is a close request too.
         ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) != nullptr; }));
@@ -543,7 +547,9 @@ bool finishStarts(bool launchTicked, bool byClose) {
     kill(p);
     // The copy, once started, writes its log at once.
     bool started = waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, 3000ms);
-    if (started) EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
+    if (started) {
+        EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
+    }
     return started;
 }
 
