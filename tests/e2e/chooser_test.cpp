@@ -90,7 +90,7 @@ TEST_P(ChooserPick, LeadsToTheWizardInThatLanguage) {
     ASSERT_TRUE(ch.ok);
     // Keys go where the focus is: on the Sorani radio once the chooser is ready.
     ASSERT_TRUE(waitUntil([&] { return focusOf(ch.wnd) == ch.radios[0]; }));
-    for (UINT k : c.keys) key(ch.wnd, k);
+    for (UINT k : c.keys) key(k);
     if (c.clickRadio >= 0) {
         click(ch.radios[c.clickRadio]);
         click(ch.ok);
@@ -115,7 +115,7 @@ TEST(Chooser, EscapeLeavesItOpenWithTheSameTick) {
     ASSERT_TRUE(c.ok);
     click(c.radios[2]);
     ASSERT_TRUE(waitUntil([&] { return focusOf(c.wnd) == c.radios[2]; }));
-    key(c.wnd, VK_ESCAPE);
+    key(VK_ESCAPE);
     ASSERT_TRUE(sync(c.ok));
     EXPECT_TRUE(IsWindowVisible(c.wnd));
     EXPECT_EQ(SendMessageW(c.radios[2], BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -170,7 +170,7 @@ TEST(Chooser, ClosingInAnyWayEndsWithNothingWritten) {
         ASSERT_TRUE(waitUntil([&] { return focusOf(c.wnd) == c.radios[2]; }));
         if (how == closeMessage) PostMessageW(c.wnd, WM_CLOSE, 0, 0);
         if (how == systemMenu) PostMessageW(c.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (how == altF4) key(c.wnd, VK_F4, true);
+        if (how == altF4) key(VK_F4, true);
         EXPECT_EQ(waitExit(p), 0u);
         EXPECT_TRUE(topWindows(p.pid, L"VLSetup").empty());
         EXPECT_TRUE(tree(L"C:\\chooser-temp").empty());

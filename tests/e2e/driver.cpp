@@ -189,16 +189,21 @@ HWND focusOf(HWND w) {
     return info.hwndFocus;
 }
 
-void key(HWND w, UINT vk, bool alt) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    HWND target = w;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info))
-        target = info.hwndFocus ? info.hwndFocus : info.hwndActive ? info.hwndActive : w;
-    LPARAM flags = (LPARAM)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16 | 1;
-    if (alt) flags |= LPARAM(KF_ALTDOWN) << 16;
-    PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags);
-    PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, flags | (1u << 30) | (1u << 31));
+void key(UINT vk, bool alt) {
+    std::vector<INPUT> in;
+    auto add = [&](UINT k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = WORD(k);
+        i.ki.wScan = WORD(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    if (alt) add(VK_MENU, false);
+    add(vk, false);
+    add(vk, true);
+    if (alt) add(VK_MENU, true);
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
 }
 
 std::wstring treeItemText(HWND tree, HTREEITEM item) {

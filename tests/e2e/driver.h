@@ -58,9 +58,10 @@ void setText(HWND w, const std::wstring& text);
 int progressPos(HWND bar);
 // The window with the keyboard focus in w's thread, or null.
 HWND focusOf(HWND w);
-// A key pressed and released where the keyboard would deliver it in w's thread: the
-// focus window, else the active window, else w itself. alt: with the Alt key held.
-void key(HWND w, UINT vk, bool alt = false);
+// A key pressed and released on the keyboard (alt: with the Alt key held). Like real
+// input it goes to the foreground window's thread and, when that reads it, to its
+// focus window then: wait for the focus you mean before pressing.
+void key(UINT vk, bool alt = false);
 // A tree view of another process: the text of an item, and the item found by expanding
 // and following texts level by level from the root (null when one is missing).
 std::wstring treeItemText(HWND tree, HTREEITEM item);

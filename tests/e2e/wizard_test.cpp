@@ -386,7 +386,7 @@ TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
     if (!c.byCancel) {
         // Alt+F4 is a close request too.
         ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) != nullptr; }));
-        key(z.wnd, VK_F4, true);
+        key(VK_F4, true);
         b = waitBox(p);
         ASSERT_TRUE(b.wnd);
         EXPECT_EQ(b.text, L.CancelAsk);
@@ -415,7 +415,7 @@ TEST(WizardLeave, NothingClosesTheInstallAndTheLastPageClosesAtOnce) {
     EXPECT_FALSE(IsWindowVisible(z.cancel));
     PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     PostMessageW(z.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    key(z.wnd, VK_F4, true);
+    key(VK_F4, true);
     ASSERT_TRUE(sync(z.next));
     EXPECT_TRUE(noBox(p));
     EXPECT_EQ(z.page(), 2);
@@ -485,39 +485,39 @@ TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
     Wizard z = openAt(p, 1);
     ASSERT_TRUE(z.next);
     auto escapeIsIgnored = [&](int page) {
-        key(z.wnd, VK_ESCAPE);
+        key(VK_ESCAPE);
         ASSERT_TRUE(sync(z.next));
         EXPECT_TRUE(noBox(p)) << page;
         EXPECT_EQ(z.page(), page);
         EXPECT_FALSE(waitExit(p, 0ms)) << page;
     };
     escapeIsIgnored(0);
-    key(z.wnd, VK_RETURN);
+    key(VK_RETURN);
     ASSERT_TRUE(waitUntil([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; }));
     escapeIsIgnored(1);
 
     // Tab visits the visible stops in the order they were made, from Next onwards.
     const HWND order[] = {z.cancel, z.dir, z.browse, z.desk, z.back, z.next};
     for (HWND want : order) {
-        key(z.wnd, VK_TAB);
+        key(VK_TAB);
         EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == want; }));
     }
-    for (int i = 0; i < 2; i++) key(z.wnd, VK_TAB);
+    for (int i = 0; i < 2; i++) key(VK_TAB);
     ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.dir; }));
 
     // Enter in the folder box starts the install; on page 2 it does nothing more.
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
-    key(z.wnd, VK_RETURN);
+    key(VK_RETURN);
     ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
-    key(z.wnd, VK_RETURN);
+    key(VK_RETURN);
     escapeIsIgnored(2);
     EXPECT_EQ(hold.held(), 1);
 
     PostMessageW(z.wnd, msgDone, 1, 0);
     ASSERT_TRUE(waitUntil([&] { return z.page() == 3 && focusOf(z.wnd) == z.next; }));
     escapeIsIgnored(3);
-    key(z.wnd, VK_RETURN);
+    key(VK_RETURN);
     EXPECT_EQ(waitExit(p), 0u);
     kill(p);
 }
