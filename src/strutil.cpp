@@ -319,3 +319,19 @@ std::optional<double> parseZoom(std::string_view text) {
 bool isWebAddress(std::string_view address) {
     return address.starts_with("http://") || address.starts_with("https://");
 }
+
+std::string productFolder(std::string_view path) {
+    if (equalFold(baseName(path), "Velmora")) return std::string(path);
+    return joinPath(path, "Velmora");
+}
+
+std::optional<std::string> installFolder(std::string_view typed) {
+    std::string_view t = trimSpace(typed);
+    if (!isAbsolutePath(t)) return std::nullopt;
+    return productFolder(t);
+}
+
+std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile) {
+    std::string base = localAppData.empty() ? joinPath(userProfile, "AppData\\Local") : std::string(localAppData);
+    return joinPath(base, "Programs\\Velmora");
+}

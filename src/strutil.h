@@ -63,3 +63,14 @@ std::optional<double> parseZoom(std::string_view text);
 // Only these addresses may leave the app for the default browser: exactly "http://"
 // or "https://" at the start, in lower case.
 bool isWebAddress(std::string_view address);
+
+// The installation folder for a chosen path: the path as it is when its last element
+// already is "Velmora" in any letter case (trailing separators allowed), otherwise the
+// path joined with "Velmora".
+std::string productFolder(std::string_view path);
+// The folder that the wizard's folder box text asks for: trimmed, then the product
+// folder rule. Nothing when the trimmed text is empty or not an absolute path.
+std::optional<std::string> installFolder(std::string_view typed);
+// The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
+// USERPROFILE\AppData\Local when LOCALAPPDATA is empty.
+std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile);

@@ -1,3 +1,199 @@
 #include "wizard.h"
 
-void runWizard() {}
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include "header.h"
+#include "install.h"
+#include "lang.h"
+#include "strutil.h"
+#include "ui.h"
+#include "win.h"
+
+int page;
+std::string installDir;
+bool installing;
+HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn;
+
+namespace {
+
+constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104;
+
+struct Job {
+    std::string dir;
+    bool desktop;
+};
+
+DWORD WINAPI runJob(void* p) {
+    Job* job = static_cast<Job*>(p);
+    install(std::move(job->dir), job->desktop);
+    delete job;
+    return 0;
+}
+
+void startInstall() {
+    auto folder = installFolder(getText(dirEdit));
+    if (!folder) {
+        msgBox(wizWnd, curLang.ErrFolder, curLang.Title, MB_ICONERROR);
+        return;
+    }
+    installDir = *folder;
+    bool desktop = checked(deskChk);
+    setPage(2);
+    installing = true;
+    Job* job = new Job{installDir, desktop};
+    HANDLE t = CreateThread(nullptr, 0, runJob, job, 0, nullptr);
+    if (t) {
+        CloseHandle(t);
+    } else {
+        // No worker means no msgDone: report the failure ourselves, or page 2 could
+        // never be left.
+        delete job;
+        PostMessageW(wizWnd, msgDone, 0, 0);
+    }
+}
+
+void askCancel() {
+    if (msgBox(wizWnd, curLang.CancelAsk, curLang.Title, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        DestroyWindow(wizWnd);
+}
+
+void command(int id) {
+    switch (id) {
+    case IDOK:
+    case idNext:
+        if (page == 0) {
+            setPage(1);
+        } else if (page == 1) {
+            startInstall();
+        } else if (page == 3) {
+            if (checked(launchChk)) startInstalled(installDir);
+            DestroyWindow(wizWnd);
+        }
+        break;
+    case idBack:
+        if (page == 1) setPage(0);
+        break;
+    case idCancel:
+        askCancel();
+        break;
+    case idBrowse:
+        browseFolder();
+        break;
+    }
+}
+
+} // namespace
+
+std::string defaultDir() { return defaultDirFrom(envVar("LOCALAPPDATA"), envVar("USERPROFILE")); }
+
+void setPage(int n) {
+    page = n;
+    show(dirEdit, n == 1);
+    show(browseBtn, n == 1);
+    show(deskChk, n == 1);
+    show(progBar, n == 2);
+    show(launchChk, n == 3);
+    show(backBtn, n == 1);
+    show(cancelBtn, n <= 1);
+    EnableWindow(nextBtn, n != 2);
+    show(nextBtn, true);
+    const Lang& l = curLang;
+    const std::string* texts[4][3] = {
+        {&l.Welcome, &l.WelcomeBody, &l.Next},
+        {&l.FolderHead, &l.FolderBody, &l.Install},
+        {&l.Installing, &l.InstallingBody, &l.Install},
+        {&l.DoneHead, &l.DoneBody, &l.Finish},
+    };
+    setText(headLbl, *texts[n][0]);
+    setText(bodyLbl, *texts[n][1]);
+    setText(nextBtn, *texts[n][2]);
+    if (n == 2) SendMessageW(progBar, PBM_SETPOS, 0, 0);
+    else SetFocus(nextBtn);
+}
+
+void browseFolder() {
+    wchar_t name[260] = {};
+    U16 title = u16(curLang.BrowseTitle);
+    BROWSEINFOW bi{};
+    bi.hwndOwner = wizWnd;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&bi);
+    if (!list) return;
+    wchar_t path[1024] = {};
+    if (SHGetPathFromIDListW(list, path)) setText(dirEdit, productFolder(wstr(path)));
+    CoTaskMemFree(list);
+}
+
+LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT:
+        paintWizard(w);
+        return 0;
+    case WM_CLOSE:
+        // Nothing may stop a running install; the last page needs no question.
+        if (installing) return 0;
+        if (page == 3) DestroyWindow(w);
+        else askCancel();
+        return 0;
+    case WM_COMMAND:
+        command(LOWORD(wp));
+        return 0;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(brWhite);
+    case msgProgress:
+        SendMessageW(progBar, PBM_SETPOS, wp, 0);
+        return 0;
+    case msgDone:
+        installing = false;
+        if (wp == 1) {
+            SendMessageW(progBar, PBM_SETPOS, 100, 0);
+            setPage(3);
+        } else {
+            msgBox(w, curLang.ErrFolder, curLang.Title, MB_ICONERROR);
+            setPage(1);
+        }
+        return 0;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+void runWizard() {
+    loadLogo();
+    registerClass("VLSetup", wizProc);
+    wizWnd = mainWindow("VLSetup", curLang.Title, 540, 400, curLang.RTL);
+    headLbl = child(wizWnd, "STATIC", "", 0, 28, 102, 484, 34, 0, fontHead);
+    // The body text's box reaches over the folder, progress and check box controls:
+    // clipped by them, it cannot paint over their edges when its text changes.
+    bodyLbl = child(wizWnd, "STATIC", "", WS_CLIPSIBLINGS, 28, 142, 484, 130, 0, fontBody);
+    dirEdit = child(wizWnd, "EDIT", defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
+    // A path reads left to right even inside the mirrored window.
+    if (curLang.RTL)
+        SetWindowLongPtrW(dirEdit, GWL_EXSTYLE, GetWindowLongPtrW(dirEdit, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
+    browseBtn = child(wizWnd, "BUTTON", curLang.Browse, WS_TABSTOP, 406, 211, 106, 32, idBrowse, fontBody);
+    deskChk = child(wizWnd, "BUTTON", curLang.Desktop, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, fontBody);
+    setChecked(deskChk, true);
+    progBar = child(wizWnd, "msctls_progress32", "", 0, 28, 216, 484, 22, 0, fontBody);
+    SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
+    launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);
+    setChecked(launchChk, true);
+    backBtn = child(wizWnd, "BUTTON", "‹ " + curLang.Back, WS_TABSTOP, 196, 354, 104, 32, idBack, fontBody);
+    // The angle points the wrong way once mirrored.
+    if (curLang.RTL) setText(backBtn, curLang.Back);
+    nextBtn = child(wizWnd, "BUTTON", curLang.Next, WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, idNext, fontBody);
+    cancelBtn = child(wizWnd, "BUTTON", curLang.Cancel, WS_TABSTOP, 420, 354, 96, 32, idCancel, fontBody);
+    // Under every other control, so that they are the ones that clip it. It takes no
+    // Tab stop, so the Tab order stays that of creation.
+    SetWindowPos(bodyLbl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    setPage(0);
+    ShowWindow(wizWnd, SW_SHOW);
+    UpdateWindow(wizWnd);
+    loop(wizWnd);
+}

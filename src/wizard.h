@@ -1,4 +1,21 @@
-// The four-page setup wizard.
+// The four-page setup wizard: welcome, folder, progress, done.
 #pragma once
+#include <windows.h>
 
+#include <string>
+
+// The page shown (0 to 3); the folder being installed into; true from the start of an
+// install until its msgDone arrives.
+extern int page;
+extern std::string installDir;
+extern bool installing;
+extern HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn;
+
+// Builds the wizard in curLang and runs it until its window is destroyed.
 void runWizard();
+void setPage(int n);
+// The folder proposed at start (may be relative when the environment is empty).
+std::string defaultDir();
+// Lets the user pick a folder; the product folder rule gives the text of the box.
+void browseFolder();
+LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);

@@ -1,8 +1,11 @@
 #include "driver.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 namespace drv {
@@ -158,9 +161,11 @@ LONG_PTR exStyle(HWND w) { return GetWindowLongPtrW(w, GWL_EXSTYLE); }
 RECT clientRectOnScreen(HWND w) {
     RECT r{};
     GetClientRect(w, &r);
-    POINT p{0, 0};
-    ClientToScreen(w, &p);
-    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
+    // A mirrored window's client origin is its right edge: map both corners.
+    POINT a{0, 0}, b{r.right, r.bottom};
+    ClientToScreen(w, &a);
+    ClientToScreen(w, &b);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 RECT rectInParent(HWND w) {
@@ -175,6 +180,83 @@ RECT rectInParent(HWND w) {
 }
 
 void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void setText(HWND w, const std::wstring& t) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str())); }
+
+int progressPos(HWND bar) { return (int)SendMessageW(bar, PBM_GETPOS, 0, 0); }
+
+HWND focusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+void key(UINT vk, bool alt) {
+    std::vector<INPUT> in;
+    auto add = [&](UINT k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = WORD(k);
+        i.ki.wScan = WORD(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    if (alt) add(VK_MENU, false);
+    add(vk, false);
+    add(vk, true);
+    if (alt) add(VK_MENU, true);
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+}
+
+std::wstring treeItemText(HWND tree, HTREEITEM item) {
+    // The control writes into memory of its own process: lend it a block there.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tree, &pid);
+    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!proc) return L"";
+    const size_t chars = 512;
+    auto* remote = static_cast<BYTE*>(VirtualAllocEx(proc, nullptr, sizeof(TVITEMW) + chars * 2, MEM_COMMIT, PAGE_READWRITE));
+    std::wstring out;
+    if (remote) {
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = reinterpret_cast<wchar_t*>(remote + sizeof tv);
+        tv.cchTextMax = chars;
+        std::wstring buf(chars, L'\0');
+        SIZE_T n = 0;
+        if (WriteProcessMemory(proc, remote, &tv, sizeof tv, &n) &&
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(proc, remote + sizeof tv, buf.data(), chars * 2, &n))
+            out = buf.c_str();
+        VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(proc);
+    return out;
+}
+
+HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts) {
+    HTREEITEM parent = nullptr;
+    for (const std::wstring& want : texts) {
+        if (parent) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+        HTREEITEM it = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
+        while (it && _wcsicmp(treeItemText(tree, it).c_str(), want.c_str()) != 0)
+            it = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(it)));
+        if (!it) return nullptr;
+        parent = it;
+    }
+    return parent;
+}
+
+bool sync(HWND button, Ms timeout) {
+    bool was = SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED;
+    PostMessageW(button, BM_SETSTATE, !was, 0);
+    bool ok = waitUntil([&] { return bool(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != was; }, timeout);
+    SendMessageW(button, BM_SETSTATE, was, 0);
+    return ok;
+}
 
 HWND waitMessageBox(DWORD pid, Ms timeout) { return waitWindow(pid, L"#32770", timeout); }
 
@@ -196,6 +278,168 @@ HWND waitMessageBoxWithText(DWORD pid, const std::wstring& wanted, Ms timeout) {
 }
 
 void pressButton(HWND box, int id) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(box, id)); }
+
+ThreadHold::ThreadHold(DWORD pid) : pid_(pid) {
+    loop_ = std::thread([this] { run(); });
+    waitUntil([&] { return ready_ || failed_; });
+}
+
+ThreadHold::~ThreadHold() {
+    stop_ = true;
+    loop_.join();
+}
+
+void ThreadHold::release() { releasing_ = true; }
+
+void ThreadHold::run() {
+    // The debugging calls belong to the thread that attached, so all of them are here.
+    if (!DebugActiveProcess(pid_)) {
+        failed_ = true;
+        return;
+    }
+    DebugSetProcessKillOnExit(FALSE);
+    std::vector<HANDLE> held;
+    auto resumeAll = [&] {
+        for (HANDLE h : held) {
+            ResumeThread(h);
+            CloseHandle(h);
+        }
+        held.clear();
+    };
+    bool gone = false;
+    while (!stop_ && !gone) {
+        if (releasing_) resumeAll();
+        DEBUG_EVENT ev{};
+        if (!WaitForDebugEvent(&ev, 20)) continue;
+        DWORD status = DBG_CONTINUE;
+        switch (ev.dwDebugEventCode) {
+        case EXCEPTION_DEBUG_EVENT:
+            // Attaching ends with a break-in; every later exception is the process's own.
+            if (!ready_ && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) ready_ = true;
+            else status = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case CREATE_THREAD_DEBUG_EVENT:
+            if (ready_ && !releasing_) {
+                HANDLE h = nullptr;
+                DuplicateHandle(GetCurrentProcess(), ev.u.CreateThread.hThread, GetCurrentProcess(), &h, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+                SuspendThread(h);
+                held.push_back(h);
+                count_++;
+            }
+            break;
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            gone = true;
+            break;
+        }
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+    }
+    resumeAll();
+    if (!gone) DebugActiveProcessStop(pid_);
+}
+
+Image capture(const RECT& r) {
+    Image img;
+    img.width = r.right - r.left;
+    img.height = r.bottom - r.top;
+    if (img.width <= 0 || img.height <= 0) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height; // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, img.width, img.height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    auto* p = static_cast<const uint32_t*>(bits);
+    img.pixels.resize(size_t(img.width) * img.height);
+    // 0x00RRGGBB in the section, 0x00BBGGRR as a colour reference.
+    for (size_t i = 0; i < img.pixels.size(); i++)
+        img.pixels[i] = RGB(p[i] >> 16 & 0xFF, p[i] >> 8 & 0xFF, p[i] & 0xFF);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return img;
+}
+
+Image captureSettled(const RECT& r, Ms timeout) {
+    Image last, now;
+    waitUntil(
+        [&] {
+            now = capture(r);
+            bool same = !now.pixels.empty() && now.pixels == last.pixels;
+            last = now;
+            return same;
+        },
+        timeout);
+    return now;
+}
+
+bool saveBmp(const Image& img, const std::wstring& path) {
+    const int stride = (img.width * 3 + 3) & ~3;
+    const DWORD size = 54 + DWORD(stride) * img.height;
+    std::string out(size, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; i++) out[at + i] = char(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, img.width, 4);
+    put(22, img.height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++) {
+            COLORREF c = img.at(x, y);
+            size_t at = 54 + size_t(img.height - 1 - y) * stride + x * 3;
+            out[at] = char(GetBValue(c));
+            out[at + 1] = char(GetGValue(c));
+            out[at + 2] = char(GetRValue(c));
+        }
+    writeText(path, out);
+    return exists(path);
+}
+
+std::optional<Image> loadBmp(const std::wstring& path) {
+    auto data = readBytes(path);
+    if (!data || data->size() < 54 || (*data)[0] != 'B' || (*data)[1] != 'M') return std::nullopt;
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++) v |= uint32_t(uint8_t((*data)[at + i])) << (8 * i);
+        return v;
+    };
+    Image img;
+    img.width = (int)get(18, 4);
+    img.height = (int)get(22, 4);
+    const uint32_t offset = get(10, 4);
+    // Only the plain form the logos use: 24 bits, bottom-up, no compression.
+    if (get(28, 2) != 24 || get(30, 4) != 0 || img.width <= 0 || img.height <= 0) return std::nullopt;
+    const size_t stride = (img.width * 3 + 3) & ~3;
+    if (offset + stride * img.height > data->size()) return std::nullopt;
+    img.pixels.resize(size_t(img.width) * img.height);
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++) {
+            size_t at = offset + size_t(img.height - 1 - y) * stride + x * 3;
+            img.pixels[size_t(y) * img.width + x] = RGB(uint8_t((*data)[at + 2]), uint8_t((*data)[at + 1]), uint8_t((*data)[at]));
+        }
+    return img;
+}
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

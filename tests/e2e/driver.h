@@ -3,12 +3,15 @@
 // clicks them, and answers its message boxes. Every wait polls against a deadline.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace drv {
@@ -51,6 +54,24 @@ RECT windowRect(HWND w);
 // Rectangle of a child in its parent's client coordinates (not mirrored).
 RECT rectInParent(HWND w);
 void click(HWND button);
+// Replaces a control's text (an edit box's, say) as typing would leave it.
+void setText(HWND w, const std::wstring& text);
+// Position of a progress bar.
+int progressPos(HWND bar);
+// The window with the keyboard focus in w's thread, or null.
+HWND focusOf(HWND w);
+// A key pressed and released on the keyboard (alt: with the Alt key held). Like real
+// input it goes to the foreground window's thread and, when that reads it, to its
+// focus window then: wait for the focus you mean before pressing.
+void key(UINT vk, bool alt = false);
+// A tree view of another process: the text of an item, and the item found by expanding
+// and following texts level by level from the root (null when one is missing).
+std::wstring treeItemText(HWND tree, HTREEITEM item);
+HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
+
+// Returns once every message posted to button's thread before the call was handled
+// (the button's pushed state is toggled through the same queue and read back).
+bool sync(HWND button, Ms timeout = 10000ms);
 
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
 HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
@@ -77,6 +98,38 @@ class ShownWatch {
   private:
     State* state;
 };
+
+// Holds every thread that a process starts from now on, suspended before its first
+// instruction, until release(): a window can then be looked at between the moment it
+// starts a worker and that worker's first message. Attaches to the process as a
+// debugger; the process's own exceptions are passed back to it untouched.
+class ThreadHold {
+public:
+    explicit ThreadHold(DWORD pid); // returns once attached (see attached())
+    ~ThreadHold();                  // releases the held threads and detaches
+    bool attached() const { return ready_; }
+    int held() const { return count_; } // threads started since attaching
+    void release();                     // resumes them; later threads run freely
+private:
+    void run();
+    DWORD pid_;
+    std::atomic<bool> ready_{false}, failed_{false}, releasing_{false}, stop_{false};
+    std::atomic<int> count_{0};
+    std::thread loop_;
+};
+
+// Pixels of a screen rectangle as the display shows them.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels; // row by row from the top
+    COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+Image capture(const RECT& screen);
+// The same once two captures in a row agree, so that painting has finished.
+Image captureSettled(const RECT& screen, Ms timeout = 5000ms);
+// 24-bit bottom-up bitmap file; also reads the header logos.
+bool saveBmp(const Image& img, const std::wstring& path);
+std::optional<Image> loadBmp(const std::wstring& path);
 
 // Files, as UTF-16 paths in the prefix.
 bool exists(const std::wstring& path);

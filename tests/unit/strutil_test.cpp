@@ -278,4 +278,64 @@ TEST(WebAddress, OnlyLowerCaseHttpAndHttps) {
         EXPECT_FALSE(isWebAddress(no)) << no;
 }
 
+TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
+    struct Case { std::string typed; std::optional<std::string> folder; };
+    const Case cases[] = {
+        {"C:\\Users\\a\\AppData\\Local\\Programs\\Velmora", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"  D:\\Apps \t", "D:\\Apps\\Velmora"},                 // trimmed before anything else
+        {"\xC2\xA0" "D:\\Apps" "\xE3\x80\x80", "D:\\Apps\\Velmora"}, // Unicode blanks too
+        {"D:\\Apps\\VELMORA", "D:\\Apps\\VELMORA"},             // any letter case, unchanged
+        {"D:\\Apps\\Velmora\\", "D:\\Apps\\Velmora\\"},         // trailing separator kept as typed
+        {"D:\\Apps\\velmora//", "D:\\Apps\\velmora//"},
+        {"D:\\Apps\\Velmora.old", "D:\\Apps\\Velmora.old\\Velmora"},
+        {"D:\\Velmora\\Apps", "D:\\Velmora\\Apps\\Velmora"},    // only the last element counts
+        {"D:/Apps/", "D:\\Apps\\Velmora"},                      // joining cleans the path
+        {"C:\\", "C:\\Velmora"},
+        {"C:/", "C:\\Velmora"},
+        {"\\\\server\\share", "\\\\server\\share\\Velmora"},
+        {"\\\\server\\share\\Velmora", "\\\\server\\share\\Velmora"},
+        {"C:\\My Apps\\کوردی", "C:\\My Apps\\کوردی\\Velmora"},  // blanks inside and other scripts stay
+        {"C:\\Apps\\ВЕЛМОРА", "C:\\Apps\\ВЕЛМОРА\\Velmora"},
+        {"C:\\a<b|c", "C:\\a<b|c\\Velmora"},                    // left for the system to refuse
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"\t\r\n", std::nullopt},
+        {"C:", std::nullopt},
+        {"C:Apps", std::nullopt},
+        {"\\Apps", std::nullopt},
+        {"/Apps", std::nullopt},
+        {"Apps", std::nullopt},
+        {"Apps\\Velmora", std::nullopt},
+        {"AppData\\Local\\Programs\\Velmora", std::nullopt},
+        {"  C:", std::nullopt},
+        {"1:\\Apps", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(installFolder(c.typed), c.folder) << "[" << c.typed << "]";
+}
+
+TEST(InstallFolder, ProductFolderRuleWithoutTrimming) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\", "C:\\Velmora"},
+        {"C:\\Users\\a\\Documents\\VELMORA", "C:\\Users\\a\\Documents\\VELMORA"},
+        {"C:\\Users\\a\\Desktop", "C:\\Users\\a\\Desktop\\Velmora"},
+        {"C:\\Program Files", "C:\\Program Files\\Velmora"},
+    };
+    for (auto& [path, folder] : cases) EXPECT_EQ(productFolder(path), folder) << path;
+}
+
+TEST(InstallFolder, DefaultFromTheEnvironment) {
+    struct Case { const char* local; const char* profile; const char* dir; };
+    const Case cases[] = {
+        {"C:\\Users\\a\\AppData\\Local", "C:\\Users\\b", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"C:\\Users\\a\\AppData\\Local\\", "", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"C:/Users/a/AppData/Local", "", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"", "C:\\Users\\a", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"", "C:\\Users\\a\\", "C:\\Users\\a\\AppData\\Local\\Programs\\Velmora"},
+        {"", "", "AppData\\Local\\Programs\\Velmora"},  // relative: the wizard refuses it
+        {"D:\\Локальные", "", "D:\\Локальные\\Programs\\Velmora"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(defaultDirFrom(c.local, c.profile), c.dir) << c.local << "|" << c.profile;
+    EXPECT_FALSE(installFolder(defaultDirFrom("", "")));
+}
+
 } // namespace

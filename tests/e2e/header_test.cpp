@@ -1,0 +1,128 @@
+// The wizard's painted frame, read back from the screen: the header and footer bands
+// and the divider at their rows, the logo square at its place, size and orientation,
+// and where the two header texts begin, beside the logo or without it.
+#include <gtest/gtest.h>
+
+#include "lang.h"
+#include "setup_ui.h"
+
+using namespace drv;
+
+namespace {
+
+const COLORREF headerColour = RGB(26, 29, 27), footerColour = RGB(243, 243, 243),
+               lineColour = RGB(222, 222, 222), white = RGB(255, 255, 255);
+
+struct HeaderCase {
+    const char* label;
+    DWORD dpi;
+    int lang; // 0 Sorani (right to left), 2 Kurmanji
+    bool tempWritable;
+    int logo; // edge of the logo expected, 0 for none
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.label; }
+
+const HeaderCase headerCases[] = {
+    {"kmr_96", 96, 2, true, 56},
+    {"ckb_96", 96, 0, true, 56},
+    {"kmr_144", 144, 2, true, 84},
+    {"ckb_144", 144, 0, true, 84},
+    {"kmr_96_no_temp", 96, 2, false, 0},
+    {"ckb_144_no_temp", 144, 0, false, 0},
+};
+
+class Header : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, BandsLogoAndTextIndent) {
+    const HeaderCase& c = GetParam();
+    auto s = [&](int v) { return v * int(c.dpi) / 96; };
+    const bool rtl = c.lang == 0;
+    const std::wstring temp = c.tempWritable ? L"C:\\header-temp" : L"C:\\no\\such\\folder";
+    if (c.tempWritable) makeDirs(temp);
+    setDpi(c.dpi);
+    Proc p = start(velmoraExe(), {}, {{L"TMP", temp}, {L"TEMP", temp}});
+    Wizard z = openWizard(p, c.lang);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }));
+    const Image img = captureSettled(clientRectOnScreen(z.wnd));
+    setDpi(96);
+    const int W = s(540), H = s(400);
+    ASSERT_EQ(img.width, W);
+    ASSERT_EQ(img.height, H);
+
+    // Bands, read at both edges where no control or text lies.
+    struct Row { int y; COLORREF colour; const char* what; };
+    const Row rows[] = {
+        {0, headerColour, "header top"},          {s(84) - 1, headerColour, "header bottom"},
+        {s(84), white, "body top"},               {s(338) - 1, white, "body bottom"},
+        {s(338), lineColour, "divider"},          {s(339) - 1, lineColour, "divider bottom"},
+        {s(339), footerColour, "footer top"},     {H - 1, footerColour, "footer bottom"},
+    };
+    for (const Row& r : rows)
+        for (int x : {0, 1, W - 2, W - 1}) EXPECT_EQ(img.at(x, r.y), r.colour) << r.what << " x " << x;
+
+    // Columns counted from the edge the header starts at: the left, or the right when
+    // the window is mirrored.
+    auto col = [&](int fromStart) { return rtl ? W - 1 - fromStart : fromStart; };
+    const int logoTop = (s(84) - c.logo) / 2;
+    if (c.logo) {
+        auto want = loadBmp(widen(VELMORA_SOURCE_DIR "/assets/logo") + std::to_wstring(c.logo) + L".bmp");
+        ASSERT_TRUE(want);
+        ASSERT_EQ(want->width, c.logo);
+        // Mirrored, the square's outer side is 24 units from the right edge; Wine's copy
+        // with the picture's orientation kept lands one pixel further in, so that place
+        // counts too. Flipped or elsewhere, most pixels differ.
+        const int left = rtl ? W - s(24) - c.logo : s(24);
+        auto wrongAt = [&](int x0) {
+            int wrong = 0;
+            for (int y = 0; y < c.logo; y++)
+                for (int x = 0; x < c.logo; x++) wrong += img.at(x0 + x, logoTop + y) != want->at(x, y);
+            return wrong;
+        };
+        EXPECT_EQ(rtl ? std::min(wrongAt(left), wrongAt(left - 1)) : wrongAt(left), 0)
+            << "pixels of the logo square that differ from the picture, unflipped";
+        // Written where the next run overwrites it.
+        auto file = readBytes(temp + L"\\velmora-logo" + std::to_wstring(c.logo) + L".bmp");
+        auto asset = readBytes(widen(VELMORA_SOURCE_DIR "/assets/logo") + std::to_wstring(c.logo) + L".bmp");
+        ASSERT_TRUE(file && asset);
+        EXPECT_TRUE(*file == *asset);
+    }
+
+    // The texts: the first column from the start edge that is not header colour,
+    // outside the logo square, in the rows of the product name and the host name.
+    const int indent = s(24) + c.logo + s(16);
+    auto firstInk = [&](int top, int bottom) {
+        for (int i = 0; i < W; i++) {
+            if (c.logo && i >= s(24) && i < s(24) + c.logo) continue;
+            for (int y = top; y < bottom; y++)
+                if (img.at(col(i), y) != headerColour) return i;
+        }
+        return -1;
+    };
+    auto lastInk = [&](int top, int bottom) {
+        for (int i = W - 1; i >= 0; i--)
+            for (int y = top; y < bottom; y++)
+                if (img.at(col(i), y) != headerColour) return i;
+        return -1;
+    };
+    for (auto [top, bottom, what] : {std::tuple{s(14), s(50), "product name"}, std::tuple{s(50), s(72), "host name"}}) {
+        int first = firstInk(top, bottom);
+        EXPECT_GE(first, indent) << what;
+        EXPECT_LT(first, indent + s(8)) << what;
+        EXPECT_LT(lastInk(top, bottom), W - s(20)) << what;
+    }
+    // Nothing else in the band: above the texts and left of them only header colour.
+    for (int y = 0; y < s(84); y++)
+        for (int i = 0; i < std::min(indent, s(24)); i++)
+            ASSERT_EQ(img.at(col(i), y), headerColour) << "y " << y << " column " << i;
+    if (!c.logo) {
+        EXPECT_FALSE(exists(temp));
+    }
+    kill(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Header, testing::ValuesIn(headerCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace

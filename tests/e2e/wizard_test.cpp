@@ -1,0 +1,586 @@
+// The setup wizard seen from outside: its pages in each language, the folder it
+// proposes and accepts, its questions on closing, its reaction to the worker's
+// messages, and its keys. Where a page can only be seen while an install runs, the
+// worker is held before its first step (ThreadHold) and the driver speaks for it, so
+// these cases hold whatever the worker would do.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include "install.h"
+#include "lang.h"
+#include "setup_ui.h"
+
+using namespace drv;
+
+namespace {
+
+const char* const codes[3] = {"ckb", "bad", "kmr"};
+
+const Lang& lang(int i) {
+    static bool built = (buildLangs(), true);
+    (void)built;
+    return langs[codes[i]];
+}
+
+Wizard openAt(Proc& p, int lng, const std::map<std::wstring, std::wstring>& env = {}) {
+    p = start(velmoraExe(), {}, env);
+    Wizard z = openWizard(p, lng);
+    if (z.next) waitUntil([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; });
+    return z;
+}
+
+// Moves to page 1 and waits until it is ready for keys.
+bool toFolderPage(const Wizard& z) {
+    click(z.next);
+    return waitUntil([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; });
+}
+
+// The wizard's message box: its text, its caption and whether it asks yes or no.
+struct Box {
+    HWND wnd = nullptr;
+    std::string text, caption;
+    bool yesNo = false;
+};
+
+Box waitBox(const Proc& p) {
+    Box b;
+    b.wnd = waitMessageBox(p.pid);
+    if (!b.wnd) return b;
+    b.text = narrow(messageBoxText(b.wnd));
+    b.caption = narrow(text(b.wnd));
+    b.yesNo = GetDlgItem(b.wnd, IDYES) && GetDlgItem(b.wnd, IDNO);
+    return b;
+}
+
+bool noBox(const Proc& p) {
+    for (HWND w : topWindows(p.pid, L"#32770"))
+        if (IsWindowVisible(w)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The pages, controls and styles in each language.
+
+class WizardPages : public testing::TestWithParam<int> {};
+
+TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
+    const int li = GetParam();
+    const Lang& L = lang(li);
+    Proc p;
+    Wizard z = openAt(p, li, {{L"LOCALAPPDATA", L"C:\\Users\\a\\AppData\\Local"}});
+    ASSERT_TRUE(z.next);
+
+    // Window and controls as made.
+    EXPECT_EQ(narrow(text(z.wnd)), L.Title);
+    EXPECT_EQ((exStyle(z.wnd) & WS_EX_LAYOUTRTL) != 0, L.RTL);
+    RECT client{};
+    GetClientRect(z.wnd, &client);
+    EXPECT_EQ(client.right, 540);
+    EXPECT_EQ(client.bottom, 400);
+    struct Made { HWND w; const wchar_t* cls; LONG_PTR style; int x, y, cx, cy, id; const char* what; };
+    const Made made[] = {
+        {z.head, L"Static", 0, 28, 102, 484, 34, 0, "head"},
+        {z.body, L"Static", 0, 28, 142, 484, 130, 0, "body"},
+        {z.dir, L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, "dir"},
+        {z.browse, L"Button", WS_TABSTOP, 406, 211, 106, 32, 104, "browse"},
+        {z.desk, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, "desk"},
+        {z.bar, L"msctls_progress32", 0, 28, 216, 484, 22, 0, "bar"},
+        {z.launch, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, "launch"},
+        {z.back, L"Button", WS_TABSTOP, 196, 354, 104, 32, 101, "back"},
+        {z.next, L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, 102, "next"},
+        {z.cancel, L"Button", WS_TABSTOP, 420, 354, 96, 32, 103, "cancel"},
+    };
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.what);
+        EXPECT_EQ(_wcsicmp(className(m.w).c_str(), m.cls), 0);
+        const LONG_PTR own = WS_TABSTOP | 0xFFFF; // the bits given, besides WS_CHILD and WS_VISIBLE
+        EXPECT_EQ(style(m.w) & own, m.style);
+        EXPECT_TRUE(style(m.w) & WS_CHILD);
+        EXPECT_EQ(GetDlgCtrlID(m.w), m.id);
+        RECT r = rectInParent(m.w);
+        EXPECT_EQ(r.left, m.x);
+        EXPECT_EQ(r.top, m.y);
+        EXPECT_EQ(r.right - r.left, m.cx);
+        EXPECT_EQ(r.bottom - r.top, m.cy);
+        const LONG_PTR ex = exStyle(m.w);
+        if (m.w == z.dir) {
+            // Left to right inside the mirrored window, with the sunken edge.
+            EXPECT_EQ(ex & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), 0);
+            EXPECT_TRUE(ex & WS_EX_CLIENTEDGE);
+        } else {
+            EXPECT_EQ((ex & WS_EX_RTLREADING) != 0, L.RTL);
+        }
+    }
+    EXPECT_EQ(narrow(text(z.back)), L.RTL ? L.Back : "‹ " + L.Back);
+    EXPECT_EQ(narrow(text(z.browse)), L.Browse);
+    EXPECT_EQ(narrow(text(z.desk)), L.Desktop);
+    EXPECT_EQ(narrow(text(z.launch)), L.Launch);
+    EXPECT_EQ(narrow(text(z.cancel)), L.Cancel);
+    EXPECT_EQ(text(z.dir), L"C:\\Users\\a\\AppData\\Local\\Programs\\Velmora");
+    EXPECT_EQ(SendMessageW(z.desk, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(z.launch, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(z.bar, PBM_GETRANGE, FALSE, 0), 100);
+
+    struct Page { std::string head, body, next; std::vector<HWND> visible; bool enabled; };
+    const Page pages[4] = {
+        {L.Welcome, L.WelcomeBody, L.Next, {z.cancel}, true},
+        {L.FolderHead, L.FolderBody, L.Install, {z.dir, z.browse, z.desk, z.back, z.cancel}, true},
+        {L.Installing, L.InstallingBody, L.Install, {z.bar}, false},
+        {L.DoneHead, L.DoneBody, L.Finish, {z.launch}, true},
+    };
+    auto expectPage = [&](int n) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        const Page& pg = pages[n];
+        ASSERT_TRUE(waitUntil([&] { return z.page() == n; }));
+        EXPECT_EQ(narrow(text(z.head)), pg.head);
+        EXPECT_EQ(narrow(text(z.body)), pg.body);
+        EXPECT_EQ(narrow(text(z.next)), pg.next);
+        EXPECT_EQ(IsWindowEnabled(z.next) != 0, pg.enabled);
+        for (const Made& m : made) {
+            bool want = m.w == z.head || m.w == z.body || m.w == z.next;
+            for (HWND v : pg.visible) want = want || v == m.w;
+            EXPECT_EQ(IsWindowVisible(m.w) != 0, want) << m.what;
+        }
+        if (n != 2) {
+            EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+        }
+    };
+    expectPage(0);
+    click(z.next);
+    expectPage(1);
+    click(z.back);
+    expectPage(0);
+    click(z.next);
+    expectPage(1);
+    {
+        ThreadHold hold(p.pid);
+        ASSERT_TRUE(hold.attached());
+        click(z.next);
+        expectPage(2);
+        EXPECT_TRUE(waitUntil([&] { return hold.held() == 1; })); // one worker, not yet run
+        EXPECT_EQ(progressPos(z.bar), 0);
+        PostMessageW(z.wnd, msgDone, 1, 0);
+        expectPage(3);
+        EXPECT_EQ(progressPos(z.bar), 100);
+        // The ticks survive the page changes.
+        EXPECT_EQ(SendMessageW(z.desk, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(SendMessageW(z.launch, BM_GETCHECK, 0, 0), BST_CHECKED);
+        // Closing the last page ends at once, without a question.
+        PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(waitExit(p), 0u);
+    }
+    kill(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WizardPages, testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(codes[info.param]); });
+
+// ---------------------------------------------------------------------------------------
+// The folder: proposed, typed, browsed.
+
+TEST(WizardFolder, ProposedFromTheEnvironment) {
+    struct Case { std::wstring local, profile, shown; bool accepted; };
+    const Case cases[] = {
+        {L"C:\\Users\\a\\AppData\\Local", L"C:\\Users\\b", L"C:\\Users\\a\\AppData\\Local\\Programs\\Velmora", true},
+        {L"", L"C:\\Users\\a", L"C:\\Users\\a\\AppData\\Local\\Programs\\Velmora", true},
+        {L"", L"", L"AppData\\Local\\Programs\\Velmora", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.shown));
+        Proc p;
+        Wizard z = openAt(p, 2, {{L"LOCALAPPDATA", c.local}, {L"USERPROFILE", c.profile}});
+        ASSERT_TRUE(z.next);
+        ASSERT_TRUE(toFolderPage(z));
+        EXPECT_EQ(text(z.dir), c.shown);
+        ThreadHold hold(p.pid);
+        click(z.next);
+        if (c.accepted) {
+            EXPECT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+        } else {
+            Box b = waitBox(p);
+            ASSERT_TRUE(b.wnd);
+            EXPECT_EQ(b.text, lang(2).ErrFolder);
+            EXPECT_EQ(z.page(), 1);
+            EXPECT_EQ(hold.held(), 0);
+        }
+        kill(p);
+    }
+}
+
+TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
+    struct Case { std::wstring typed; bool accepted; };
+    const Case cases[] = {
+        {L"", false},
+        {L"   ", false},
+        {L"\t", false},
+        {L"Apps", false},
+        {L"AppData\\Local\\Programs\\Velmora", false},
+        {L"C:", false},
+        {L"C:Apps", false},
+        {L"\\Apps", false},
+        {L"/Apps", false},
+        {L"  D:\\Apps  ", true},
+        {L"D:\\Apps\\VELMORA", true},
+        {L"D:\\Apps\\Velmora\\", true},
+        {L"\\\\server\\share", true},
+        {L"C:\\My Apps\\کوردی", true},
+        {L"C:\\a<b>", true}, // for the system to refuse, not the wizard
+    };
+    const Lang& L = lang(0);
+    Proc p;
+    Wizard z = openAt(p, 0);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(toFolderPage(z));
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    int workers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[" + narrow(c.typed) + "]");
+        setText(z.dir, c.typed);
+        click(z.next);
+        if (c.accepted) {
+            // Started: page 2 and one more worker. The held worker cannot answer, so
+            // the driver reports a failure for it and the wizard goes back to page 1.
+            ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == workers + 1; }));
+            workers++;
+            EXPECT_EQ(text(z.dir), c.typed);
+            PostMessageW(z.wnd, msgDone, 0, 0);
+        }
+        Box b = waitBox(p);
+        ASSERT_TRUE(b.wnd);
+        EXPECT_EQ(b.text, L.ErrFolder);
+        EXPECT_EQ(b.caption, L.Title);
+        EXPECT_FALSE(b.yesNo);
+        EXPECT_EQ(z.page(), c.accepted ? 2 : 1); // the box shows over the page it came from
+        EXPECT_EQ(hold.held(), workers);
+        pressButton(b.wnd, IDOK);
+        ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+        EXPECT_EQ(text(z.dir), c.typed);
+    }
+    EXPECT_FALSE(exists(L"C:\\My Apps"));
+    kill(p);
+}
+
+TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
+    const std::wstring longName(300, L'a');
+    const std::wstring cases[] = {
+        L"C:\\a<b>", L"C:\\refused\\what?", L"C:\\refused\\x|y", L"C:\\refused\\\"quoted\"",
+        L"C:\\refused\\star*", L"C:\\CON", L"C:\\" + longName,
+    };
+    const Lang& L = lang(2);
+    Proc p;
+    Wizard z = openAt(p, 2);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(toFolderPage(z));
+    for (const std::wstring& typed : cases) {
+        SCOPED_TRACE(narrow(typed.substr(0, 40)));
+        setText(z.dir, typed);
+        click(z.next);
+        // The worker's own failure: the box shows over the progress page.
+        Box b = waitBox(p);
+        ASSERT_TRUE(b.wnd);
+        EXPECT_EQ(b.text, L.ErrFolder);
+        EXPECT_EQ(z.page(), 2);
+        pressButton(b.wnd, IDOK);
+        ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+        EXPECT_EQ(text(z.dir), typed);
+        EXPECT_TRUE(IsWindowEnabled(z.next));
+    }
+    EXPECT_FALSE(exists(L"C:\\CON\\Velmora"));
+    EXPECT_FALSE(waitExit(p, 0ms)); // still running
+    kill(p);
+}
+
+TEST(WizardFolder, BrowsingAppliesTheProductFolderRule) {
+    makeDirs(L"C:\\Pick\\VELMORA");
+    makeDirs(L"C:\\Pick\\کوردی");
+    wchar_t desktop[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+    const std::wstring drive = L" (C:)";
+    struct Case { std::vector<std::wstring> item; bool ok; std::wstring shown; };
+    const Case cases[] = {
+        {{L"Desktop", L"My Computer", drive}, false, L"D:\\Before"},  // cancelled: unchanged
+        {{L"Desktop"}, true, std::wstring(desktop) + L"\\Velmora"},
+        {{L"Desktop", L"My Computer", drive}, true, L"C:\\Velmora"},
+        {{L"Desktop", L"My Computer", drive, L"Pick", L"VELMORA"}, true, L"C:\\Pick\\VELMORA"},
+        {{L"Desktop", L"My Computer", drive, L"Pick", L"کوردی"}, true, L"C:\\Pick\\کوردی\\Velmora"},
+        {{L"Desktop", L"My Computer"}, true, L"D:\\Before"}, // no file system path: unchanged
+    };
+    const Lang& L = lang(1);
+    Proc p;
+    Wizard z = openAt(p, 1);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(toFolderPage(z));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.item.back()) + (c.ok ? " OK" : " Cancel"));
+        setText(z.dir, L"D:\\Before");
+        click(z.browse);
+        HWND dlg = waitMessageBox(p.pid);
+        ASSERT_TRUE(dlg);
+        EXPECT_EQ(GetWindow(dlg, GW_OWNER), z.wnd);
+        bool titled = false;
+        for (HWND k : children(dlg)) titled = titled || narrow(text(k)) == L.BrowseTitle;
+        EXPECT_TRUE(titled);
+        HWND tree = childByClassIndex(dlg, L"SysTreeView32", 0);
+        HTREEITEM item = treeFind(tree, c.item);
+        ASSERT_TRUE(item);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        pressButton(dlg, c.ok ? IDOK : IDCANCEL);
+        ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
+        ASSERT_TRUE(sync(z.next));
+        EXPECT_EQ(text(z.dir), c.shown);
+        EXPECT_EQ(z.page(), 1);
+    }
+    kill(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing and cancelling.
+
+struct Leave {
+    const char* label;
+    int page;          // 0 or 1
+    bool byCancel;     // the Cancel button, else a close request (title bar, Alt+F4)
+};
+
+void PrintTo(const Leave& c, std::ostream* os) { *os << c.label; }
+
+const Leave leaves[] = {
+    {"cancel_on_welcome", 0, true},
+    {"close_on_welcome", 0, false},
+    {"cancel_on_folder", 1, true},
+    {"close_on_folder", 1, false},
+};
+
+class WizardLeave : public testing::TestWithParam<Leave> {};
+
+TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
+    const Leave& c = GetParam();
+    const Lang& L = lang(1);
+    Proc p;
+    Wizard z = openAt(p, 1);
+    ASSERT_TRUE(z.next);
+    if (c.page == 1) {
+        ASSERT_TRUE(toFolderPage(z));
+        setText(z.dir, L"D:\\Keep this");
+    }
+    auto ask = [&] {
+        if (c.byCancel) click(z.cancel);
+        else PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+        return waitBox(p);
+    };
+    Box b = ask();
+    ASSERT_TRUE(b.wnd);
+    EXPECT_EQ(b.text, L.CancelAsk);
+    EXPECT_EQ(b.caption, L.Title);
+    EXPECT_TRUE(b.yesNo);
+    pressButton(b.wnd, IDNO);
+    ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
+    ASSERT_TRUE(sync(z.next));
+    EXPECT_EQ(z.page(), c.page);
+    EXPECT_TRUE(IsWindowVisible(z.wnd));
+    if (c.page == 1) {
+        EXPECT_EQ(text(z.dir), L"D:\\Keep this");
+    }
+    if (!c.byCancel) {
+        // Alt+F4 is a close request too.
+        ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) != nullptr; }));
+        key(VK_F4, true);
+        b = waitBox(p);
+        ASSERT_TRUE(b.wnd);
+        EXPECT_EQ(b.text, L.CancelAsk);
+        pressButton(b.wnd, IDNO);
+        ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
+    }
+    b = ask();
+    ASSERT_TRUE(b.wnd);
+    pressButton(b.wnd, IDYES);
+    EXPECT_EQ(waitExit(p), 0u);
+    kill(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WizardLeave, testing::ValuesIn(leaves),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WizardLeave, NothingClosesTheInstallAndTheLastPageClosesAtOnce) {
+    Proc p;
+    Wizard z = openAt(p, 0);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(toFolderPage(z));
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    click(z.next);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    EXPECT_FALSE(IsWindowVisible(z.cancel));
+    PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+    PostMessageW(z.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    key(VK_F4, true);
+    ASSERT_TRUE(sync(z.next));
+    EXPECT_TRUE(noBox(p));
+    EXPECT_EQ(z.page(), 2);
+    PostMessageW(z.wnd, msgDone, 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 3; }));
+    PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(waitExit(p), 0u);
+    kill(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// The worker's messages.
+
+TEST(WizardProgress, FollowsTheWorkersMessages) {
+    const Lang& L = lang(2);
+    Proc p;
+    Wizard z = openAt(p, 2);
+    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(toFolderPage(z));
+    const std::wstring typed = L"  C:\\Typed Here  ";
+    setText(z.dir, typed);
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    click(z.next);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    EXPECT_EQ(progressPos(z.bar), 0);
+    for (int pct : {5, 15, 40, 55, 70, 85, 100}) {
+        PostMessageW(z.wnd, msgProgress, pct, 0);
+        EXPECT_TRUE(waitUntil([&] { return progressPos(z.bar) == pct; })) << pct;
+        EXPECT_EQ(z.page(), 2);
+    }
+
+    // Failure: the box over page 2, then page 1 with the text as typed.
+    PostMessageW(z.wnd, msgDone, 0, 0);
+    Box b = waitBox(p);
+    ASSERT_TRUE(b.wnd);
+    EXPECT_EQ(b.text, L.ErrFolder);
+    EXPECT_EQ(b.caption, L.Title);
+    EXPECT_EQ(z.page(), 2);
+    pressButton(b.wnd, IDOK);
+    ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+    EXPECT_EQ(text(z.dir), typed);
+    EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+
+    // A second start: a new worker, the bar back at 0.
+    PostMessageW(z.wnd, msgProgress, 77, 0);
+    ASSERT_TRUE(waitUntil([&] { return progressPos(z.bar) == 77; }));
+    click(z.next);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 2; }));
+    EXPECT_EQ(progressPos(z.bar), 0);
+    PostMessageW(z.wnd, msgProgress, 40, 0);
+    ASSERT_TRUE(waitUntil([&] { return progressPos(z.bar) == 40; }));
+
+    // Success: the last page with the bar full, whatever the last progress said.
+    PostMessageW(z.wnd, msgDone, 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 3; }));
+    EXPECT_EQ(progressPos(z.bar), 100);
+    EXPECT_TRUE(noBox(p));
+    kill(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys.
+
+TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
+    Proc p;
+    Wizard z = openAt(p, 1);
+    ASSERT_TRUE(z.next);
+    auto escapeIsIgnored = [&](int page) {
+        key(VK_ESCAPE);
+        ASSERT_TRUE(sync(z.next));
+        EXPECT_TRUE(noBox(p)) << page;
+        EXPECT_EQ(z.page(), page);
+        EXPECT_FALSE(waitExit(p, 0ms)) << page;
+    };
+    escapeIsIgnored(0);
+    key(VK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; }));
+    escapeIsIgnored(1);
+
+    // Tab visits the visible stops in the order they were made, from Next onwards.
+    const HWND order[] = {z.cancel, z.dir, z.browse, z.desk, z.back, z.next};
+    for (HWND want : order) {
+        key(VK_TAB);
+        EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == want; }));
+    }
+    for (int i = 0; i < 2; i++) key(VK_TAB);
+    ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.dir; }));
+
+    // Enter in the folder box starts the install; on page 2 it does nothing more.
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    key(VK_RETURN);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    key(VK_RETURN);
+    escapeIsIgnored(2);
+    EXPECT_EQ(hold.held(), 1);
+
+    PostMessageW(z.wnd, msgDone, 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return z.page() == 3 && focusOf(z.wnd) == z.next; }));
+    escapeIsIgnored(3);
+    key(VK_RETURN);
+    EXPECT_EQ(waitExit(p), 0u);
+    kill(p);
+}
+
+// ---------------------------------------------------------------------------------------
+// A whole run with the real worker: these need the installing worker and
+// startInstalled, which the placeholder in the tree does not have (it reports a failure
+// at once and starts nothing); enable them when the worker lands.
+
+// The installed copy is swapped for the fake browser, which records that it started.
+bool finishStarts(bool launchTicked, bool byClose) {
+    Proc p;
+    Wizard z = openAt(p, 2);
+    if (!z.next || !toFolderPage(z)) return false;
+    const std::wstring typed = L"  C:\\My Apps\\کوردی  ", dir = L"C:\\My Apps\\کوردی\\Velmora";
+    setText(z.dir, typed);
+    click(z.next);
+    EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+    EXPECT_EQ(progressPos(z.bar), 100);
+    EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), std::optional<std::string>("kmr"));
+    EXPECT_TRUE(copyTo(fakeBrowserExe(), dir + L"\\Velmora.exe"));
+    if (!launchTicked) click(z.launch);
+    EXPECT_TRUE(waitUntil([&] { return (SendMessageW(z.launch, BM_GETCHECK, 0, 0) == BST_CHECKED) == launchTicked; }));
+    if (byClose) PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+    else click(z.next);
+    EXPECT_EQ(waitExit(p), 0u);
+    kill(p);
+    // The copy, once started, writes its log at once.
+    bool started = waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, 3000ms);
+    if (started) {
+        EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
+    }
+    return started;
+}
+
+TEST(WizardInstall, FinishStartsTheInstalledCopyWhenTicked) { EXPECT_TRUE(finishStarts(true, false)); }
+TEST(WizardInstall, FinishWithoutTheTickStartsNothing) { EXPECT_FALSE(finishStarts(false, false)); }
+TEST(WizardInstall, ClosingTheLastPageStartsNothing) { EXPECT_FALSE(finishStarts(true, true)); }
+
+TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
+    struct Case { std::wstring typed, folder; };
+    const Case cases[] = {
+        {L"  C:\\Blank Apps  ", L"C:\\Blank Apps\\Velmora"},
+        {L"C:\\Upper\\VELMORA", L"C:\\Upper\\VELMORA"},
+        {L"C:\\Trailing\\Velmora\\", L"C:\\Trailing\\Velmora"},
+        {L"C:/Forward/Apps", L"C:\\Forward\\Apps\\Velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.typed));
+        Proc p;
+        Wizard z = openAt(p, 1);
+        ASSERT_TRUE(z.next);
+        ASSERT_TRUE(toFolderPage(z));
+        setText(z.dir, c.typed);
+        click(z.next);
+        EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+        EXPECT_EQ(text(z.dir), c.typed);
+        EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
+        EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
+        PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(waitExit(p), 0u);
+        kill(p);
+    }
+}
+
+} // namespace
