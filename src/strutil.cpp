@@ -1,5 +1,6 @@
 #include "strutil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -237,13 +238,58 @@ std::optional<int64_t> parseInt(std::string_view s) {
     return v;
 }
 
+// Decimal only (sign, digits, point, exponent): the forms our own files hold. Written
+// out rather than taken from std::from_chars, whose floating-point part alone would
+// add a ninth of the executable's size. Up to 19 significant digits and powers of ten
+// that are exact doubles give the correctly rounded value; beyond that the result is
+// within a unit or two of the last place, which no caller can tell apart.
 std::optional<double> parseFloat(std::string_view s) {
-    if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
-    double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    auto isDigit = [&](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    constexpr uint64_t full = 1000000000000000000ull; // 10^18: one more digit still fits
+    uint64_t mantissa = 0;
+    int64_t exp10 = 0;
+    bool any = false;
+    for (; isDigit(i); i++, any = true) {
+        if (mantissa < full) mantissa = mantissa * 10 + (s[i] - '0');
+        else exp10++;
+    }
+    if (i < s.size() && s[i] == '.') {
+        for (i++; isDigit(i); i++, any = true) {
+            if (mantissa < full) {
+                mantissa = mantissa * 10 + (s[i] - '0');
+                exp10--;
+            }
+        }
+    }
+    if (!any) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        i++;
+        bool down = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) down = s[i++] == '-';
+        if (!isDigit(i)) return std::nullopt;
+        int64_t e = 0;
+        for (; isDigit(i); i++) e = std::min<int64_t>(e * 10 + (s[i] - '0'), 100000);
+        exp10 += down ? -e : e;
+    }
+    if (i != s.size()) return std::nullopt;
+    double v;
+    if (mantissa <= (1ull << 53) && exp10 >= -22 && exp10 <= 22) {
+        // Both operands exact, so the one rounding is the correct one.
+        double p = 1;
+        for (int64_t k = 0; k < (exp10 < 0 ? -exp10 : exp10); k++) p *= 10;
+        v = exp10 < 0 ? double(mantissa) / p : double(mantissa) * p;
+    } else {
+        long double x = mantissa;
+        int64_t e = std::clamp<int64_t>(exp10, -400, 400); // past these the result is 0 or inf anyway
+        for (; e > 0; e--) x *= 10;
+        for (; e < 0; e++) x /= 10;
+        v = double(x);
+    }
+    if (!std::isfinite(v)) return std::nullopt;
+    return negative ? -v : v;
 }
 
 std::vector<int64_t> versionKey(std::string_view name) {

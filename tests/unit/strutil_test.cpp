@@ -156,7 +156,20 @@ TEST(Numbers, ParseWholeTextsOnly) {
     EXPECT_EQ(parseFloat("4.999"), 4.999);
     EXPECT_EQ(parseFloat("-0.25"), -0.25);
     EXPECT_EQ(parseFloat("1e2"), 100.0);
-    for (const char* bad : {"", "abc", "NaN", "inf", "1e400", "1.5\n", "1,5", "+-1"})
+    const std::pair<const char*, double> forms[] = {
+        {".5", 0.5}, {"5.", 5.0}, {"-1.5e-3", -1.5e-3}, {"2E+1", 20.0}, {"0.30000000000000004", 0.30000000000000004},
+        {"1e-400", 0.0}, {"00012.50", 12.5}, {"1e22", 1e22}, {"9007199254740993", 9007199254740992.0},
+    };
+    for (auto [text, want] : forms) EXPECT_EQ(parseFloat(text), want) << text;
+    // Past the digits that fit, the value is still within a few units of the last place.
+    for (auto [text, want] : {std::pair{"123456789012345678901234", 1.2345678901234568e23},
+                              std::pair{"0.1000000000000000000000001", 0.1}, std::pair{"1.7976931348623157e308", 1.7976931348623157e308}}) {
+        auto v = parseFloat(text);
+        ASSERT_TRUE(v) << text;
+        EXPECT_NEAR(*v, want, want * 1e-15) << text;
+    }
+    for (const char* bad : {"", "abc", "NaN", "inf", "1e400", "1.5\n", "1,5", "+-1", ".", "-", "1e", "1e+", "e5",
+                            " 1", "1.2.3", "0x10", "1e5x"})
         EXPECT_FALSE(parseFloat(bad)) << bad;
 }
 
