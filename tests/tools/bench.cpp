@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "setup_ui.h"
 #include "runtime.h"
 
 using namespace drv;
@@ -149,19 +150,45 @@ double workerRun() {
     return -1;
 }
 
+// The real installer in Kurmanji: the milliseconds from pressing Install on the folder
+// page to the done page showing, or -1.
+double wizardRun() {
+    Proc p = start(velmoraExe());
+    Wizard z = openWizard(p, 2);
+    double t = -1;
+    if (z.wnd) {
+        click(z.next);
+        waitUntil([&] { return z.page() == 1; });
+        setText(z.dir, installDir);
+        double t0 = nowMs();
+        click(z.next);
+        while (z.page() != 3 && nowMs() - t0 < 20000) Sleep(1);
+        if (z.page() == 3) t = nowMs() - t0;
+        PostMessageW(z.wnd, WM_CLOSE, 0, 0);
+    }
+    if (!waitExit(p)) kill(p);
+    CloseHandle(p.handle);
+    return t;
+}
+
 int installTime(int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; i++) times.push_back(workerRun());
-    double t = median(times);
-    printf("install, worker start to done (median of %d): %.1f ms against %.0f ms of pauses: "
-           "overhead %.1f ms, ratio %.3f\n",
-           runs, t, pausesMs, t - pausesMs, t / pausesMs);
+    std::vector<double> wizard, worker;
+    for (int i = 0; i < runs; i++) {
+        wizard.push_back(wizardRun());
+        worker.push_back(workerRun());
+    }
+    for (auto [what, times] : {std::pair{"Install pressed to done page", wizard},
+                               std::pair{"worker alone, start to done", worker}}) {
+        double t = median(times);
+        printf("install, %s (median of %d): %.1f ms against %.0f ms of pauses: overhead %.1f ms, ratio %.3f\n",
+               what, runs, t, pausesMs, t - pausesMs, t / pausesMs);
+    }
     return 0;
 }
 
 // Answers the question with Yes and the closing box at once; ms until the folder is gone.
 double uninstallRun() {
-    if (workerRun() < 0 || !copyTo(velmoraExe(), installDir + L"\\Velmora.exe")) return -1;
+    if (wizardRun() < 0) return -1;
     Proc p = start(installDir + L"\\Velmora.exe", {L"--uninstall"});
     HWND ask = waitMessageBox(p.pid);
     if (!ask) return -1;
