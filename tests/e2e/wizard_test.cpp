@@ -523,9 +523,7 @@ TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
 }
 
 // ---------------------------------------------------------------------------------------
-// A whole run with the real worker: these need the installing worker and
-// startInstalled, which the placeholder in the tree does not have (it reports a failure
-// at once and starts nothing); enable them when the worker lands.
+// A whole run with the real worker and startInstalled.
 
 // The installed copy is swapped for the fake browser, which records that it started.
 bool finishStarts(bool launchTicked, bool byClose) {
