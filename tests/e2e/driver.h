@@ -25,8 +25,13 @@ std::wstring fakeBrowserExe();
 // Runs the installation worker alone and logs what it posts (tests/tools/installprobe).
 std::wstring installProbeExe();
 
+// How long a wait for something that should happen may take. Generous, because the
+// suite runs two fresh prefixes at once beside a whole second build: a deadline only
+// bounds a failure, and every wait returns as soon as its condition holds.
+constexpr Ms patience = 30000ms;
+
 // Polls pred every 20 ms until it holds or the deadline passes; true if it held.
-bool waitUntil(const std::function<bool()>& pred, Ms timeout = 10000ms);
+bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience);
 
 struct Proc {
     HANDLE handle = nullptr;
@@ -37,12 +42,12 @@ struct Proc {
 Proc start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
            const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"");
 // The exit code, or nothing when the process is still running at the deadline.
-std::optional<DWORD> waitExit(const Proc& p, Ms timeout = 10000ms);
+std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
 void kill(const Proc& p);
 
 // Top-level windows of a process (pid 0: any process) with that class, visible or not.
 std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls);
-HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout = 10000ms);
+HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout = patience);
 std::vector<HWND> children(HWND parent);
 HWND childByClassIndex(HWND parent, const std::wstring& cls, int index);
 std::wstring className(HWND w);
@@ -71,13 +76,13 @@ HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
 
 // Returns once every message posted to button's thread before the call was handled
 // (the button's pushed state is toggled through the same queue and read back).
-bool sync(HWND button, Ms timeout = 10000ms);
+bool sync(HWND button, Ms timeout = patience);
 
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
-HWND waitMessageBox(DWORD pid, Ms timeout = 10000ms);
+HWND waitMessageBox(DWORD pid, Ms timeout = patience);
 std::wstring messageBoxText(HWND box);
 // The visible message box of a process that shows this text.
-HWND waitMessageBoxWithText(DWORD pid, const std::wstring& text, Ms timeout = 10000ms);
+HWND waitMessageBoxWithText(DWORD pid, const std::wstring& text, Ms timeout = patience);
 void pressButton(HWND box, int id);
 
 // Sends text to a window of another process as WM_COPYDATA (the bytes, no NUL added);
