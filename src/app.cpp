@@ -93,16 +93,7 @@ void runApp() {
         return;
     }
     initUI();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = appProc;
-    wc.hInstance = hInst;
-    wc.hIcon = iconBig;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(RGB(11, 13, 12));
-    wc.lpszClassName = L"VLApp";
-    wc.hIconSm = iconSmall;
-    RegisterClassExW(&wc);
+    registerClass("VLApp", appProc, CreateSolidBrush(RGB(11, 13, 12)));
 
     // The whole frame, capped to leave a margin on small screens, centred.
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);

@@ -34,7 +34,7 @@ void initUI() {
     iconSmall = static_cast<HICON>(LoadImageW(hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, 16 * dpi / 96, 16 * dpi / 96, 0));
 }
 
-void registerClass(std::string_view className, WNDPROC proc) {
+void registerClass(std::string_view className, WNDPROC proc, HBRUSH background) {
     U16 name = u16(className);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -42,7 +42,7 @@ void registerClass(std::string_view className, WNDPROC proc) {
     wc.hInstance = hInst;
     wc.hIcon = iconBig;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = brWhite;
+    wc.hbrBackground = background;
     wc.lpszClassName = name;
     wc.hIconSm = iconSmall;
     RegisterClassExW(&wc);

@@ -18,7 +18,8 @@ HFONT mkFont(int points, int weight);
 // v stated at 96 dpi, in screen pixels; truncated toward zero.
 inline int scaled(int v) { return v * dpi / 96; }
 
-void registerClass(std::string_view className, WNDPROC proc);
+// The installer's windows are white; the app's is dark while its page loads.
+void registerClass(std::string_view className, WNDPROC proc, HBRUSH background = brWhite);
 // A fixed-size window of the given client size, centred on the primary screen, hidden.
 HWND mainWindow(std::string_view className, std::string_view title, int w, int h, bool rtl);
 HWND child(HWND parent, std::string_view className, std::string_view text, DWORD style,
