@@ -9,7 +9,7 @@ runs=${VELMORA_BENCH_RUNS:-9}
 
 echo "== executable"
 size=$(stat -c %s "$exe")
-printf 'Velmora.exe: %d bytes (%.1f KiB of the 300 KiB budget)\n' "$size" "$(echo "$size/1024" | bc -l)"
+awk -v s="$size" 'BEGIN { printf "Velmora.exe: %d bytes (%.1f KiB of the 300 KiB budget)\n", s, s / 1024 }'
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
 echo "sections (bytes):"
 x86_64-w64-mingw32-objdump -h "$exe" | while read -r _ name size _; do
