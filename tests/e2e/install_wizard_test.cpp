@@ -3,6 +3,8 @@
 // Finish starting the installed copy or not, and failures ending back on the folder page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver.h"
 #include "installation.h"
 #include "lang.h"
@@ -100,7 +102,10 @@ TEST_P(InstallThroughWizard, InstallsInTheChosenLanguageAndFinishes) {
         ASSERT_TRUE(waitUntil([&] { return !fakeBrowserLog(chrome).empty(); }));
         EXPECT_NE(fakeBrowserLog(chrome)[0].find(widen(std::string("--app=") + homeUrl)), std::wstring::npos);
     } else {
-        EXPECT_TRUE(childProcesses(p.pid).empty());
+        // Every saved shortcut makes Wine start its menu helper as a child, which under load
+        // may still be winding down; what must not be there is the installed copy.
+        std::vector<std::wstring> kids = childProcesses(p.pid);
+        EXPECT_EQ(std::count(kids.begin(), kids.end(), L"velmora.exe"), 0);
         EXPECT_FALSE(waitUntil([&] { return exists(chrome + L".log"); }, 3000ms));
     }
 }
