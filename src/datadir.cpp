@@ -5,10 +5,7 @@
 
 std::string dataDir() {
     std::string base = envVar("LOCALAPPDATA");
-    if (base.empty()) {
-        base = tempDir();
-        // A drive root keeps its separator; any other folder loses it.
-        if (base.size() > 3 && (base.back() == '\\' || base.back() == '/')) base.pop_back();
-    }
-    return joinPath(base, "Velmora");
+    // joinPath cleans the path: the temporary folder's trailing separator goes, a drive
+    // root's stays.
+    return joinPath(base.empty() ? tempDir() : base, "Velmora");
 }

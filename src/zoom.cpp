@@ -1,7 +1,6 @@
 #include "zoom.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "app.h"
 #include "com.h"
@@ -31,7 +30,7 @@ intptr_t zoomChanged(void*, void* sender, void*) {
     if (!zoomAccepted(factor) || sameZoom(factor, zoom)) return S_OK;
     zoom = factor;
     std::string dir = dataDir();
-    SHCreateDirectoryExW(nullptr, u16(dir), nullptr);
+    makeDirs(dir);
     writeFile(joinPath(dir, "zoom.txt"), formatZoom(factor));
     return S_OK;
 }
