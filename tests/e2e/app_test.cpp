@@ -24,7 +24,9 @@ void installApp(const std::optional<std::string>& config = "", const char* lang 
     ASSERT_TRUE(copyTo(velmoraExe(), exe));
     writeText(appDir + L"\\velmora.dat", lang);
     ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
-    if (config) ASSERT_TRUE(rt::install(runtime, *config));
+    if (config) {
+        ASSERT_TRUE(rt::install(runtime, *config));
+    }
 }
 
 Proc startApp() { return start(exe, {}, {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}); }
@@ -95,7 +97,7 @@ TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
         SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy) + " at " + std::to_string(row.dpi));
         checked++;
         setDpi(row.dpi);
-        DeleteFileW((runtime + L"\\x64\\standin.log").c_str());
+        rt::clearLog(runtime);
         ShownWatch shown(L"VLApp");
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
@@ -171,7 +173,9 @@ TEST(AppStart, ControllerSetUpInOrder) {
         for (const auto& line : log) {
             EXPECT_EQ(line.find("unexpected"), std::string::npos) << line;
             EXPECT_EQ(line.find(".Release"), std::string::npos) << line; // nothing of the runtime is released
-            if (line.find(" returned ") != std::string::npos) EXPECT_EQ(line.substr(line.size() - 4), " 0x0") << line;
+            if (line.find(" returned ") != std::string::npos) {
+                EXPECT_EQ(line.substr(line.size() - 4), " 0x0") << line;
+            }
         }
         closeApp(app);
         EXPECT_FALSE(exists(chrome + L".log"));

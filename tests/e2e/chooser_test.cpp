@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "installation.h"
 #include "lang.h"
 #include "setup_ui.h"
 
@@ -147,15 +148,6 @@ std::set<std::wstring> tree(const std::wstring& dir) {
     return out;
 }
 
-bool uninstallEntryExists() {
-    HKEY k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora", 0,
-                      KEY_READ, &k) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(k);
-    return true;
-}
-
 TEST(Chooser, ClosingInAnyWayEndsWithNothingWritten) {
     enum How { closeMessage, systemMenu, altF4 };
     for (How how : {closeMessage, systemMenu, altF4}) {
@@ -176,7 +168,7 @@ TEST(Chooser, ClosingInAnyWayEndsWithNothingWritten) {
         EXPECT_TRUE(tree(L"C:\\chooser-temp").empty());
         EXPECT_FALSE(exists(L"C:\\chooser-lad"));
         EXPECT_EQ(tree(L"C:\\users"), before);
-        EXPECT_FALSE(uninstallEntryExists());
+        EXPECT_FALSE(regValueNames(inst::uninstallKey).has_value());
         kill(p);
     }
 }

@@ -289,8 +289,6 @@ ThreadHold::~ThreadHold() {
     loop_.join();
 }
 
-void ThreadHold::release() { releasing_ = true; }
-
 void ThreadHold::run() {
     // The debugging calls belong to the thread that attached, so all of them are here.
     if (!DebugActiveProcess(pid_)) {
@@ -299,16 +297,8 @@ void ThreadHold::run() {
     }
     DebugSetProcessKillOnExit(FALSE);
     std::vector<HANDLE> held;
-    auto resumeAll = [&] {
-        for (HANDLE h : held) {
-            ResumeThread(h);
-            CloseHandle(h);
-        }
-        held.clear();
-    };
     bool gone = false;
     while (!stop_ && !gone) {
-        if (releasing_) resumeAll();
         DEBUG_EVENT ev{};
         if (!WaitForDebugEvent(&ev, 20)) continue;
         DWORD status = DBG_CONTINUE;
@@ -319,7 +309,7 @@ void ThreadHold::run() {
             else status = DBG_EXCEPTION_NOT_HANDLED;
             break;
         case CREATE_THREAD_DEBUG_EVENT:
-            if (ready_ && !releasing_) {
+            if (ready_) {
                 HANDLE h = nullptr;
                 DuplicateHandle(GetCurrentProcess(), ev.u.CreateThread.hThread, GetCurrentProcess(), &h, 0, FALSE,
                                 DUPLICATE_SAME_ACCESS);
@@ -340,7 +330,10 @@ void ThreadHold::run() {
         }
         ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
     }
-    resumeAll();
+    for (HANDLE h : held) {
+        ResumeThread(h);
+        CloseHandle(h);
+    }
     if (!gone) DebugActiveProcessStop(pid_);
 }
 
@@ -611,52 +604,30 @@ bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind) {
 
 // Wine delivers no window events across processes, so the watch polls: a window has
 // to stay visible for about a millisecond to be seen.
-struct ShownWatch::State {
-    std::wstring cls;
-    std::vector<std::pair<HWND, DWORD>> seen;
-    CRITICAL_SECTION lock;
-    HANDLE thread = nullptr;
-    volatile LONG stop = 0;
-};
-
-ShownWatch::ShownWatch(const std::wstring& cls) : state(new State{cls, {}, {}}) {
-    InitializeCriticalSection(&state->lock);
-    state->thread = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
-            auto* s = static_cast<State*>(p);
-            while (!s->stop) {
-                for (HWND w : topWindows(0, s->cls)) {
-                    if (!IsWindowVisible(w)) continue;
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(w, &pid);
-                    EnterCriticalSection(&s->lock);
-                    bool known = false;
-                    for (auto& [h, owner] : s->seen) known |= h == w;
-                    if (!known) s->seen.emplace_back(w, pid);
-                    LeaveCriticalSection(&s->lock);
-                }
-                Sleep(1);
+ShownWatch::ShownWatch(const std::wstring& cls) : cls_(cls) {
+    loop_ = std::thread([this] {
+        while (!stop_) {
+            for (HWND w : topWindows(0, cls_)) {
+                if (!IsWindowVisible(w)) continue;
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                std::lock_guard<std::mutex> hold(lock_);
+                if (std::none_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first == w; }))
+                    seen_.emplace_back(w, pid);
             }
-            return 0;
-        },
-        state, 0, nullptr);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
 }
 
 ShownWatch::~ShownWatch() {
-    InterlockedExchange(&state->stop, 1);
-    WaitForSingleObject(state->thread, 5000);
-    CloseHandle(state->thread);
-    DeleteCriticalSection(&state->lock);
-    delete state;
+    stop_ = true;
+    loop_.join();
 }
 
 size_t ShownWatch::count(DWORD pid) {
-    EnterCriticalSection(&state->lock);
-    size_t n = 0;
-    for (auto& [w, owner] : state->seen) n += pid == 0 || owner == pid;
-    LeaveCriticalSection(&state->lock);
-    return n;
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::count_if(seen_.begin(), seen_.end(), [&](const auto& s) { return pid == 0 || s.second == pid; });
 }
 
 std::vector<std::string> textLines(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -92,20 +93,21 @@ bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
 // Records the windows of one class that are visible in any process at any moment from
 // its making to its end; it looks every millisecond, on a thread of its own.
 class ShownWatch {
-  public:
+public:
     explicit ShownWatch(const std::wstring& cls);
     ~ShownWatch();
     // Visible windows of that class seen so far, of the given process (0: any).
     size_t count(DWORD pid = 0);
-
-    struct State;
-
-  private:
-    State* state;
+private:
+    std::wstring cls_;
+    std::mutex lock_;
+    std::vector<std::pair<HWND, DWORD>> seen_; // window, its process
+    std::atomic<bool> stop_{false};
+    std::thread loop_;
 };
 
 // Holds every thread that a process starts from now on, suspended before its first
-// instruction, until release(): a window can then be looked at between the moment it
+// instruction, until the hold ends: a window can then be looked at between the moment it
 // starts a worker and that worker's first message. Attaches to the process as a
 // debugger; the process's own exceptions are passed back to it untouched.
 class ThreadHold {
@@ -114,11 +116,10 @@ public:
     ~ThreadHold();                  // releases the held threads and detaches
     bool attached() const { return ready_; }
     int held() const { return count_; } // threads started since attaching
-    void release();                     // resumes them; later threads run freely
 private:
     void run();
     DWORD pid_;
-    std::atomic<bool> ready_{false}, failed_{false}, releasing_{false}, stop_{false};
+    std::atomic<bool> ready_{false}, failed_{false}, stop_{false};
     std::atomic<int> count_{0};
     std::thread loop_;
 };

@@ -71,7 +71,9 @@ TEST_P(Fallback, StartsTheFirstBrowserFoundInAppMode) {
     std::wstring quoted = want.find(L' ') != std::wstring::npos ? L"\"" + want + L"\"" : want;
     EXPECT_EQ(fakeBrowserLog(want), std::vector<std::wstring>{quoted + L" --app=" + widen(home)});
     for (size_t i = 0; i < c.present.size(); i++)
-        if ((int)i != c.started) EXPECT_FALSE(exists(pathOf(c.present[i]) + L".log")) << narrow(pathOf(c.present[i]));
+        if ((int)i != c.started) {
+            EXPECT_FALSE(exists(pathOf(c.present[i]) + L".log")) << narrow(pathOf(c.present[i]));
+        }
     EXPECT_TRUE(defaultBrowserLog().empty());
 }
 

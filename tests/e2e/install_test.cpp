@@ -13,8 +13,7 @@ using namespace inst;
 
 namespace {
 
-// A blank and letters beyond Latin, in every path the installation writes.
-const std::wstring dir = L"C:\\Users Ş\\بەرنامە ڤ\\Velmora";
+const std::wstring dir = oddParent + L"\\Velmora";
 
 std::string probeBytes() { return *readBytes(installProbeExe()); }
 
@@ -107,13 +106,7 @@ const FailCase failCases[] = {
      },
      15, [] { EXPECT_EQ(readBytes(dir + L"\\Velmora.exe.new"), probeBytes()); }},
     {"installed_copy_is_running",
-     [] {
-         // Without its marker the copy runs as the installer and keeps its window open.
-         copyTo(velmoraExe(), dir + L"\\Velmora.exe");
-         Proc p = start(dir + L"\\Velmora.exe");
-         waitWindow(p.pid, L"VLLang");
-         return p;
-     },
+     [] { return startInstalledCopy(dir); },
      15,
      [] {
          EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), readBytes(velmoraExe()));

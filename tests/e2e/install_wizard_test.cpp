@@ -7,7 +7,7 @@
 
 #include "driver.h"
 #include "installation.h"
-#include "lang.h"
+#include "lang_order.h"
 #include "settings.h"
 #include "setup_ui.h"
 
@@ -16,18 +16,10 @@ using namespace inst;
 
 namespace {
 
-const std::wstring parentDir = L"C:\\Users Ş\\بەرنامە ڤ";
-const std::wstring dir = parentDir + L"\\Velmora";
+const std::wstring dir = oddParent + L"\\Velmora";
 const std::wstring chrome = L"C:\\pf\\Google\\Chrome\\Application\\chrome.exe";
 // No runtime for the installed copy to find: started, it falls back to the fake Chrome.
 const std::map<std::wstring, std::wstring> env = {{L"ProgramFiles", L"C:\\pf"}, {L"ProgramFiles(x86)", L""}};
-
-const char* codes[] = {"ckb", "bad", "kmr"};
-
-Lang langOf(int index) {
-    buildLangs();
-    return langs[codes[index]];
-}
 
 struct Outcome {
     std::vector<int> bar;  // the positions the bar showed, in order, after it left 0
@@ -55,21 +47,10 @@ Outcome runInstall(const Proc& p, const Wizard& z, const std::wstring& folder, b
                 if (pos != 0 && (r.bar.empty() || r.bar.back() != pos)) r.bar.push_back(pos);
             }
             if (page == 3) return true;
-            for (HWND w : topWindows(p.pid, L"#32770"))
-                if (IsWindowVisible(w)) r.errorBox = w;
+            r.errorBox = waitMessageBox(p.pid, 0ms);
             return r.errorBox != nullptr;
-        },
-        20000ms);
+        });
     return r;
-}
-
-const std::vector<int> allSteps = {5, 15, 40, 55, 70, 85, 100};
-
-std::vector<int> stepsUpTo(int last) {
-    std::vector<int> out;
-    for (int s : allSteps)
-        if (s <= last) out.push_back(s);
-    return out;
 }
 
 struct FullCase {
@@ -77,7 +58,7 @@ struct FullCase {
     bool desktop, launch;
 };
 
-void PrintTo(const FullCase& c, std::ostream* os) { *os << codes[c.lang]; }
+void PrintTo(const FullCase& c, std::ostream* os) { *os << langCodes[c.lang]; }
 
 class InstallThroughWizard : public testing::TestWithParam<FullCase> {};
 
@@ -88,11 +69,11 @@ TEST_P(InstallThroughWizard, InstallsInTheChosenLanguageAndFinishes) {
     Wizard z = openWizard(p, c.lang);
     ASSERT_TRUE(z.wnd);
     // The folder's parent is typed; the wizard adds the product folder.
-    Outcome r = runInstall(p, z, parentDir, c.desktop);
+    Outcome r = runInstall(p, z, oddParent, c.desktop);
     ASSERT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
-    EXPECT_EQ(r.bar, allSteps);
-    EXPECT_EQ(text(z.next), widen(langOf(c.lang).Finish));
-    expectInstalled(dir, codes[c.lang], *readBytes(velmoraExe()), c.desktop);
+    EXPECT_EQ(r.bar, stepsUpTo());
+    EXPECT_EQ(text(z.next), widen(langAt(c.lang).Finish));
+    expectInstalled(dir, langCodes[c.lang], *readBytes(velmoraExe()), c.desktop);
 
     SendMessageW(z.launch, BM_SETCHECK, c.launch ? BST_CHECKED : BST_UNCHECKED, 0);
     click(z.next);
@@ -114,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, InstallThroughWizard,
                          testing::Values(FullCase{0, true, true}, FullCase{1, false, false}, FullCase{2, true, true},
                                          FullCase{2, false, false}),
                          [](const auto& info) {
-                             return std::string(codes[info.param.lang]) + (info.param.launch ? "_launch" : "_no_launch");
+                             return std::string(langCodes[info.param.lang]) + (info.param.launch ? "_launch" : "_no_launch");
                          });
 
 struct WizardFailCase {
@@ -130,13 +111,7 @@ const WizardFailCase wizardFailCases[] = {
     {"folder_blocked_by_a_file", [] { writeText(dir, "a file"); return Proc{}; }, 5,
      [] { DeleteFileW(dir.c_str()); }},
     {"installed_copy_running",
-     [] {
-         copyTo(velmoraExe(), dir + L"\\Velmora.exe");
-         Proc running = start(dir + L"\\Velmora.exe");
-         waitWindow(running.pid, L"VLLang");
-         return running;
-     },
-     15, [] {}},
+     [] { return startInstalledCopy(dir); }, 15, [] {}},
     {"marker_blocked", [] { makeDirs(dir + L"\\velmora.dat"); return Proc{}; }, 40,
      [] { RemoveDirectoryW((dir + L"\\velmora.dat").c_str()); }},
 };
@@ -152,8 +127,8 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     Outcome r = runInstall(p, z, dir, true);
     ASSERT_TRUE(r.errorBox);
     EXPECT_EQ(r.bar, stepsUpTo(c.lastProgress));
-    EXPECT_EQ(messageBoxText(r.errorBox), widen(langOf(2).ErrFolder));
-    EXPECT_EQ(text(r.errorBox), widen(langOf(2).Title));
+    EXPECT_EQ(messageBoxText(r.errorBox), widen(langAt(2).ErrFolder));
+    EXPECT_EQ(text(r.errorBox), widen(langAt(2).Title));
     pressButton(r.errorBox, IDOK);
     EXPECT_TRUE(waitUntil([&] { return z.page() == 1; }));
     EXPECT_EQ(text(z.dir), dir);
@@ -165,7 +140,7 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     c.clear();
     r = runInstall(p, z, dir, true);
     EXPECT_FALSE(r.errorBox);
-    EXPECT_EQ(r.bar, allSteps);
+    EXPECT_EQ(r.bar, stepsUpTo());
     expectInstalled(dir, "kmr", *readBytes(velmoraExe()), true);
     click(z.next);
     EXPECT_EQ(waitExit(p), 0u);
@@ -183,7 +158,7 @@ TEST(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
     ASSERT_TRUE(z.wnd);
     Outcome r = runInstall(p, z, L"C:\\APPS Ş\\VELMORA", false);
     EXPECT_FALSE(r.errorBox);
-    EXPECT_EQ(r.bar, allSteps);
+    EXPECT_EQ(r.bar, stepsUpTo());
     EXPECT_EQ(readBytes(here), readBytes(velmoraExe()));
     EXPECT_FALSE(exists(here + L".new"));
     EXPECT_EQ(readBytes(L"C:\\Apps Ş\\velmora\\velmora.dat"), "bad");

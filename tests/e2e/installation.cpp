@@ -18,15 +18,26 @@ namespace inst {
 
 const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
 
+Proc startInstalledCopy(const std::wstring& dir) {
+    copyTo(velmoraExe(), dir + L"\\Velmora.exe");
+    Proc p = start(dir + L"\\Velmora.exe");
+    waitWindow(p.pid, L"VLLang");
+    return p;
+}
+
 std::wstring startMenuLink() { return widen(knownFolder(FOLDERID_Programs)) + L"\\Velmora.lnk"; }
 std::wstring desktopLink() { return widen(knownFolder(FOLDERID_Desktop)) + L"\\Velmora.lnk"; }
 
+std::vector<int> stepsUpTo(int lastPercent) {
+    std::vector<int> out;
+    for (int p : {5, 15, 40, 55, 70, 85, 100})
+        if (p <= lastPercent) out.push_back(p);
+    return out;
+}
+
 std::vector<std::string> progressUpTo(int lastPercent) {
     std::vector<std::string> out;
-    for (int p : {5, 15, 40, 55, 70, 85, 100}) {
-        if (p > lastPercent) break;
-        out.push_back("progress " + std::to_string(p));
-    }
+    for (int p : stepsUpTo(lastPercent)) out.push_back("progress " + std::to_string(p));
     return out;
 }
 
@@ -44,7 +55,7 @@ std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const 
     DeleteFileW(log.c_str());
     Proc p = start(exe, {dir, desktop ? L"1" : L"0", widen(lang), log});
     EXPECT_TRUE(p.handle);
-    auto code = waitExit(p, 20000ms);
+    auto code = waitExit(p);
     EXPECT_EQ(code, 0u);
     if (!code) kill(p);
     CloseHandle(p.handle);

@@ -9,10 +9,19 @@
 namespace inst {
 
 extern const std::wstring uninstallKey;
+// A blank and letters beyond Latin, for every path an installation writes. Inline, so
+// that the tests' own globals built from it are made after it.
+inline const std::wstring oddParent = L"C:\\Users Ş\\بەرنامە ڤ";
+
+// A copy of the real executable in dir, started there: without its marker it runs as
+// the installer and keeps its language window open, so its file stays in use.
+drv::Proc startInstalledCopy(const std::wstring& dir);
 
 std::wstring startMenuLink();
 std::wstring desktopLink();
 
+// The worker's progress steps in order, up to and including lastPercent.
+std::vector<int> stepsUpTo(int lastPercent = 100);
 // The worker's messages in order: "progress N" and "done N".
 std::vector<std::string> progressUpTo(int lastPercent);
 std::vector<std::string> successMessages();

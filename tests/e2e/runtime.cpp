@@ -12,8 +12,10 @@ std::wstring versionFolder(const std::wstring& localAppData, const std::wstring&
 
 static std::wstring built(const wchar_t* name) { return drv::widen(VELMORA_BUILD_DIR "/tests/standin/") + name; }
 
+void clearLog(const std::wstring& folder) { DeleteFileW((folder + L"\\x64\\standin.log").c_str()); }
+
 bool installWithoutCompanion(const std::wstring& folder) {
-    DeleteFileW((folder + L"\\x64\\standin.log").c_str());
+    clearLog(folder);
     return drv::copyTo(built(L"EmbeddedBrowserWebView.dll"), folder + L"\\x64\\EmbeddedBrowserWebView.dll");
 }
 

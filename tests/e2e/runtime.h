@@ -18,6 +18,8 @@ bool install(const std::wstring& folder, const std::string& config = "");
 // Only the library, without its companion: present but not loadable.
 bool installWithoutCompanion(const std::wstring& folder);
 std::vector<std::string> log(const std::wstring& folder);
+// Forgets every call logged so far.
+void clearLog(const std::wstring& folder);
 // The lines of the log from the first that begins with `first`, up to and including
 // the first after it that begins with `last`; empty when either is missing.
 std::vector<std::string> logSpan(const std::wstring& folder, const std::string& first, const std::string& last);

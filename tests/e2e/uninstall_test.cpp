@@ -14,8 +14,7 @@ using namespace inst;
 
 namespace {
 
-const std::wstring parent = L"C:\\Users Ş\\بەرنامە ڤ";
-const std::wstring defaultDir = parent + L"\\Velmora";
+const std::wstring defaultDir = oddParent + L"\\Velmora";
 
 std::wstring data() { return widen(dataDir()); }
 
@@ -144,12 +143,14 @@ TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
     Proc p = start(c.dir + L"\\Velmora.exe", {L"--uninstall"}, c.env);
     uninstallWithYes(p, c.lang, [&] {
         expectRemovedButExecutable(c.dir);
-        if (!held) EXPECT_FALSE(exists(data()));
+        if (!held) {
+            EXPECT_FALSE(exists(data()));
+        }
     });
     if (c.folderGoes) {
-        EXPECT_TRUE(waitUntil([&] { return !exists(c.dir); }, 15000ms)) << "folder still there";
+        EXPECT_TRUE(waitUntil([&] { return !exists(c.dir); })) << "folder still there";
     } else {
-        EXPECT_TRUE(waitUntil([&] { return childProcesses(p.pid).empty(); }, 15000ms));
+        EXPECT_TRUE(waitUntil([&] { return childProcesses(p.pid).empty(); }));
         EXPECT_TRUE(isDir(c.dir));
         EXPECT_EQ(exists(c.dir + L"\\Velmora.exe"), held != nullptr);
     }
@@ -169,8 +170,8 @@ TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {
     ASSERT_TRUE(waitMessageBoxWithText(second.pid, textOf("ckb", &Lang::UninstallAsk)));
     uninstallWithYes(first, "ckb", [] { expectRemovedButExecutable(defaultDir); });
     uninstallWithYes(second, "ckb");
-    EXPECT_TRUE(waitUntil([&] { return !exists(defaultDir); }, 15000ms));
-    EXPECT_TRUE(isDir(parent));
+    EXPECT_TRUE(waitUntil([&] { return !exists(defaultDir); }));
+    EXPECT_TRUE(isDir(oddParent));
 }
 
 } // namespace

@@ -8,20 +8,13 @@
 #include <shlobj.h>
 
 #include "install.h"
-#include "lang.h"
+#include "installation.h"
+#include "lang_order.h"
 #include "setup_ui.h"
 
 using namespace drv;
 
 namespace {
-
-const char* const codes[3] = {"ckb", "bad", "kmr"};
-
-const Lang& lang(int i) {
-    static bool built = (buildLangs(), true);
-    (void)built;
-    return langs[codes[i]];
-}
 
 Wizard openAt(Proc& p, int lng, const std::map<std::wstring, std::wstring>& env = {}) {
     p = start(velmoraExe(), {}, env);
@@ -53,11 +46,7 @@ Box waitBox(const Proc& p) {
     return b;
 }
 
-bool noBox(const Proc& p) {
-    for (HWND w : topWindows(p.pid, L"#32770"))
-        if (IsWindowVisible(w)) return false;
-    return true;
-}
+bool noBox(const Proc& p) { return !waitMessageBox(p.pid, 0ms); }
 
 // ---------------------------------------------------------------------------------------
 // The pages, controls and styles in each language.
@@ -66,7 +55,7 @@ class WizardPages : public testing::TestWithParam<int> {};
 
 TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     const int li = GetParam();
-    const Lang& L = lang(li);
+    const Lang& L = langAt(li);
     Proc p;
     Wizard z = openAt(p, li, {{L"LOCALAPPDATA", L"C:\\Users\\a\\AppData\\Local"}});
     ASSERT_TRUE(z.next);
@@ -174,7 +163,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, WizardPages, testing::Values(0, 1, 2),
-                         [](const auto& info) { return std::string(codes[info.param]); });
+                         [](const auto& info) { return std::string(langCodes[info.param]); });
 
 // ---------------------------------------------------------------------------------------
 // The folder: proposed, typed, browsed.
@@ -200,7 +189,7 @@ TEST(WizardFolder, ProposedFromTheEnvironment) {
         } else {
             Box b = waitBox(p);
             ASSERT_TRUE(b.wnd);
-            EXPECT_EQ(b.text, lang(2).ErrFolder);
+            EXPECT_EQ(b.text, langAt(2).ErrFolder);
             EXPECT_EQ(z.page(), 1);
             EXPECT_EQ(hold.held(), 0);
         }
@@ -227,7 +216,7 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
         {L"C:\\My Apps\\کوردی", true},
         {L"C:\\a<b>", true}, // for the system to refuse, not the wizard
     };
-    const Lang& L = lang(0);
+    const Lang& L = langAt(0);
     Proc p;
     Wizard z = openAt(p, 0);
     ASSERT_TRUE(z.next);
@@ -268,7 +257,7 @@ TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
         L"C:\\a<b>", L"C:\\refused\\what?", L"C:\\refused\\x|y", L"C:\\refused\\\"quoted\"",
         L"C:\\refused\\star*", L"C:\\CON", L"C:\\" + longName,
     };
-    const Lang& L = lang(2);
+    const Lang& L = langAt(2);
     Proc p;
     Wizard z = openAt(p, 2);
     ASSERT_TRUE(z.next);
@@ -307,7 +296,7 @@ TEST(WizardFolder, BrowsingAppliesTheProductFolderRule) {
         {{L"Desktop", L"My Computer", drive, L"Pick", L"کوردی"}, true, L"C:\\Pick\\کوردی\\Velmora"},
         {{L"Desktop", L"My Computer"}, true, L"D:\\Before"}, // no file system path: unchanged
     };
-    const Lang& L = lang(1);
+    const Lang& L = langAt(1);
     Proc p;
     Wizard z = openAt(p, 1);
     ASSERT_TRUE(z.next);
@@ -357,7 +346,7 @@ class WizardLeave : public testing::TestWithParam<Leave> {};
 
 TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
     const Leave& c = GetParam();
-    const Lang& L = lang(1);
+    const Lang& L = langAt(1);
     Proc p;
     Wizard z = openAt(p, 1);
     ASSERT_TRUE(z.next);
@@ -430,7 +419,7 @@ TEST(WizardLeave, NothingClosesTheInstallAndTheLastPageClosesAtOnce) {
 // The worker's messages.
 
 TEST(WizardProgress, FollowsTheWorkersMessages) {
-    const Lang& L = lang(2);
+    const Lang& L = langAt(2);
     Proc p;
     Wizard z = openAt(p, 2);
     ASSERT_TRUE(z.next);
@@ -442,7 +431,7 @@ TEST(WizardProgress, FollowsTheWorkersMessages) {
     click(z.next);
     ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
     EXPECT_EQ(progressPos(z.bar), 0);
-    for (int pct : {5, 15, 40, 55, 70, 85, 100}) {
+    for (int pct : inst::stepsUpTo()) {
         PostMessageW(z.wnd, msgProgress, pct, 0);
         EXPECT_TRUE(waitUntil([&] { return progressPos(z.bar) == pct; })) << pct;
         EXPECT_EQ(z.page(), 2);
@@ -533,7 +522,7 @@ bool finishStarts(bool launchTicked, bool byClose) {
     const std::wstring typed = L"  C:\\My Apps\\کوردی  ", dir = L"C:\\My Apps\\کوردی\\Velmora";
     setText(z.dir, typed);
     click(z.next);
-    EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+    EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }));
     EXPECT_EQ(progressPos(z.bar), 100);
     EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), std::optional<std::string>("kmr"));
     EXPECT_TRUE(copyTo(fakeBrowserExe(), dir + L"\\Velmora.exe"));
@@ -543,8 +532,11 @@ bool finishStarts(bool launchTicked, bool byClose) {
     else click(z.next);
     EXPECT_EQ(waitExit(p), 0u);
     kill(p);
-    // The copy, once started, writes its log at once.
-    bool started = waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, 3000ms);
+    // The copy, once started, writes its log at once. A start that should come gets the
+    // whole patience, one that should not a few seconds.
+    bool expected = launchTicked && !byClose;
+    bool started =
+        waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, expected ? patience : 3000ms);
     if (started) {
         EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
     }
@@ -571,7 +563,7 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         ASSERT_TRUE(toFolderPage(z));
         setText(z.dir, c.typed);
         click(z.next);
-        EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }, 30000ms));
+        EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }));
         EXPECT_EQ(text(z.dir), c.typed);
         EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
         EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
