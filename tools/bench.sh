@@ -19,12 +19,20 @@ done
 sed -n 's/^ *{"\(assets\/[^"]*\)", file[0-9]*, \([0-9]*\), \([0-9]*\)},/\1 \2 \3/p' \
     "$build/generated/builtin_files.cpp" |
   awk '{ printf "  %-20s %6d bytes packed from %6d\n", $1, $2, $3; p += $2; u += $3 }
-       END { printf "built-in files: %d bytes packed from %d (%.0f%%)\n", p, u, 100 * p / u }'
+       # No rows: the generated table no longer reads as this pattern expects.
+       END { if (u > 0) printf "built-in files: %d bytes packed from %d (%.0f%%)\n", p, u, 100 * p / u
+             else print "built-in files: table not found in generated/builtin_files.cpp" }'
 echo "the icon is also resource icon group 1: $(stat -c %s "$here/../assets/Velmora.ico") bytes"
 
 echo "== timings (inside Wine, $runs runs each)"
-"$here/wine-run" --fresh "$build" "$build/tests/bench.exe" fallback "$runs"
-for extra in "$here"/bench-*.sh; do
-  [ -x "$extra" ] && "$extra" "$build"
-done
+bench() { "$here/wine-run" --fresh "$build" "$build/tests/bench.exe" "$@"; }
+bench fallback "$runs"
+# The installed app's start with the stand-in runtime: process start to the app window
+# shown and to the runtime environment created, against a minimal program's window.
+bench app "$runs"
+# Each installation and removal waits out fixed pauses (1.79 s installing, about 2 s of
+# the uninstaller's interpreter): fewer runs than the other timings.
+slow=$(( runs > 5 ? 5 : runs ))
+bench install "$slow"
+bench uninstall "$slow"
 exit 0

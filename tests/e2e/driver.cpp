@@ -645,8 +645,8 @@ std::vector<std::string> textLines(const std::wstring& path) {
     return lines;
 }
 
-static bool setRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
-                        DWORD size) {
+bool setRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                 DWORD size) {
     HKEY k;
     if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
         return false;

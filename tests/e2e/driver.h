@@ -174,7 +174,10 @@ std::vector<std::wstring> childProcesses(DWORD pid);
 // Lines of a UTF-8 text file without their line ends; none when it is missing.
 std::vector<std::string> textLines(const std::wstring& path);
 
-// A REG_SZ or REG_DWORD value, its key made as needed; deleting a key with all below.
+// A value of any type from raw bytes, a REG_SZ or a REG_DWORD, its key made as needed;
+// deleting a key with all below.
+bool setRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                 DWORD size);
 bool setRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
 bool setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value);
 void deleteRegTree(HKEY root, const std::wstring& key);

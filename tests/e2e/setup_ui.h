@@ -45,6 +45,16 @@ inline Wizard wizardControls(HWND w) {
     return z;
 }
 
+// The wizard of a process once its window and all its controls exist; wnd is null when
+// the window did not appear, next when its controls did not.
+inline Wizard waitWizard(DWORD pid) {
+    HWND w = waitWindow(pid, L"VLSetup");
+    if (!w) return {};
+    Wizard z;
+    waitUntil([&] { return (z = wizardControls(w)).next != nullptr; });
+    return z;
+}
+
 // Starts the installer, picks the language (0 Sorani, 1 Badini, 2 Kurmanji) in the
 // chooser and returns its wizard; wnd is null when something did not appear.
 inline Wizard openWizard(const Proc& p, int lang) {
@@ -52,11 +62,7 @@ inline Wizard openWizard(const Proc& p, int lang) {
     if (!c.ok) return {};
     click(c.radios[lang]);
     click(c.ok);
-    HWND w = waitWindow(p.pid, L"VLSetup");
-    if (!w) return {};
-    Wizard z;
-    waitUntil([&] { return (z = wizardControls(w)).next != nullptr; });
-    return z;
+    return waitWizard(p.pid);
 }
 
 } // namespace drv

@@ -58,6 +58,18 @@ std::wstring utf16(const std::string& s) {
     return out;
 }
 
+// A file's bytes; none when it cannot be opened.
+std::string readAll(const std::wstring& path) {
+    std::string s;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return s;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
+    CloseHandle(f);
+    return s;
+}
+
 void record(const std::string& line) { standinLog((folder + L"\\standin.log").c_str(), line.c_str()); }
 
 std::string cfg(const char* name) {
@@ -365,26 +377,14 @@ void start() {
     GetModuleFileNameW(module, path, MAX_PATH);
     folder = path;
     folder.resize(folder.find_last_of(L"\\/"));
-    if (auto bytes = [] {
-            std::string s;
-            HANDLE f = CreateFileW((folder + L"\\standin.cfg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-            if (f == INVALID_HANDLE_VALUE) return s;
-            char buf[4096];
-            DWORD got = 0;
-            while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) s.append(buf, got);
-            CloseHandle(f);
-            return s;
-        }();
-        !bytes.empty()) {
-        for (size_t at = 0; at < bytes.size();) {
-            size_t nl = bytes.find('\n', at);
-            std::string line = bytes.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-            at = nl == std::string::npos ? bytes.size() : nl + 1;
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            size_t eq = line.find('=');
-            if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
-        }
+    const std::string bytes = readAll(folder + L"\\standin.cfg");
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t nl = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? bytes.size() : nl + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
     }
     if (!cfg("zoom").empty()) factor = atof(cfg("zoom").c_str());
 

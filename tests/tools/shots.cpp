@@ -33,10 +33,9 @@ bool walk(const std::wstring& out, int d, int lang) {
     sync(c.ok);
     bool ok = save(c.wnd, out + L"\\chooser-" + tag + L".bmp");
     click(c.ok);
-    HWND w = waitWindow(p.pid, L"VLSetup");
-    Wizard z;
-    waitUntil([&] { return (z = wizardControls(w)).next != nullptr; });
+    const Wizard z = waitWizard(p.pid);
     if (!z.next) return false;
+    HWND w = z.wnd;
     auto shoot = [&](int n) {
         ok = waitUntil([&] { return z.page() == n; }) && ok;
         ok = save(w, out + L"\\wizard-" + tag + L"-" + std::to_wstring(n) + L"-" + pageNames[n] + L".bmp") && ok;

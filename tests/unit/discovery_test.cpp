@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <array>
 
 #include "discovery.h"
+#include "driver.h"
+#include "envguard.h"
 #include "strutil.h"
 #include "win.h"
 
@@ -15,30 +16,21 @@ namespace {
 
 const wchar_t* testKey = L"Software\\VelmoraUnitTest\\Discovery";
 
-void setValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-    RegCloseKey(k);
-}
-
-void setString(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& value, DWORD type = REG_SZ) {
-    setValue(root, key, name, type, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)));
-}
-
 TEST(RegString, ReadsStringValuesThatFitOnly) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, testKey);
+    const HKEY hkcu = HKEY_CURRENT_USER;
+    drv::deleteRegTree(hkcu, testKey);
     const std::string key = "Software\\VelmoraUnitTest\\Discovery";
-    setString(HKEY_CURRENT_USER, testKey, L"plain", L"C:\\Program Files\\x");
-    setString(HKEY_CURRENT_USER, testKey, L"kurdish", L"C:\\\u06A9\u0648\u0631\u062F\u06CC");
-    setString(HKEY_CURRENT_USER, testKey, L"fits", std::wstring(1023, L'a'));
-    setString(HKEY_CURRENT_USER, testKey, L"too long", std::wstring(1024, L'a'));
-    setString(HKEY_CURRENT_USER, testKey, L"multi", std::wstring(L"a\0b\0", 4), REG_MULTI_SZ);
-    DWORD number = 120;
-    setValue(HKEY_CURRENT_USER, testKey, L"number", REG_DWORD, &number, sizeof number);
-    setValue(HKEY_CURRENT_USER, testKey, L"binary", REG_BINARY, "C:\\x", 4);
-    setString(HKEY_CURRENT_USER, testKey, L"empty", L"");
-    setValue(HKEY_CURRENT_USER, testKey, L"inner nul", REG_SZ, L"ab\0cd", 12);
+    ASSERT_TRUE(drv::setRegString(hkcu, testKey, L"plain", L"C:\\Program Files\\x"));
+    ASSERT_TRUE(drv::setRegString(hkcu, testKey, L"kurdish", L"C:\\\u06A9\u0648\u0631\u062F\u06CC"));
+    ASSERT_TRUE(drv::setRegString(hkcu, testKey, L"fits", std::wstring(1023, L'a')));
+    ASSERT_TRUE(drv::setRegString(hkcu, testKey, L"too long", std::wstring(1024, L'a')));
+    const std::wstring multi(L"a\0b\0", 4);
+    ASSERT_TRUE(drv::setRegValue(hkcu, testKey, L"multi", REG_MULTI_SZ, multi.c_str(),
+                                 DWORD((multi.size() + 1) * sizeof(wchar_t))));
+    ASSERT_TRUE(drv::setRegDword(hkcu, testKey, L"number", 120));
+    ASSERT_TRUE(drv::setRegValue(hkcu, testKey, L"binary", REG_BINARY, "C:\\x", 4));
+    ASSERT_TRUE(drv::setRegString(hkcu, testKey, L"empty", L""));
+    ASSERT_TRUE(drv::setRegValue(hkcu, testKey, L"inner nul", REG_SZ, L"ab\0cd", 12));
 
     EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "plain"), "C:\\Program Files\\x");
     EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "kurdish"), "C:\\کوردی");
@@ -47,7 +39,7 @@ TEST(RegString, ReadsStringValuesThatFitOnly) {
     for (const char* gone : {"too long", "multi", "number", "binary", "empty", "missing"})
         EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), gone), "") << gone;
     EXPECT_EQ(regString(HKEY_CURRENT_USER, "Software\\VelmoraUnitTest\\NoSuchKey", "plain"), "");
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VelmoraUnitTest");
+    drv::deleteRegTree(hkcu, L"Software\\VelmoraUnitTest");
 }
 
 // The three places the runtime's updater records its folder, in the order they count.
@@ -129,53 +121,58 @@ const Scenario scenarios[] = {
 
 // One test walks every scenario: the records are machine-wide, and unit tests of the
 // shared prefix may run at the same time.
-TEST(WebView2Dll, RegistryFirstThenNewestPerBaseFolder) {
+class WebView2Dll : public testing::Test {
+protected:
+    void SetUp() override { GetCurrentDirectoryW(MAX_PATH, cwd); }
+    // Here, so that an ASSERT's early return runs it too: the later tests of this process
+    // share its current folder, and every test of the shared prefix its registry.
+    void TearDown() override {
+        for (auto& [root, key] : records) drv::deleteRegTree(root, key);
+        SetCurrentDirectoryW(cwd);
+    }
+    static constexpr const wchar_t* vars[3] = {L"ProgramFiles(x86)", L"ProgramFiles", L"LOCALAPPDATA"};
+    const EnvGuard keep[3] = {EnvGuard(vars[0]), EnvGuard(vars[1]), EnvGuard(vars[2])};
+    wchar_t cwd[MAX_PATH] = {};
+};
+
+TEST_F(WebView2Dll, RegistryFirstThenNewestPerBaseFolder) {
     const std::string top = "C:\\velmora-unit-discovery";
-    const char* vars[] = {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"};
-    std::string saved[3];
-    for (int i = 0; i < 3; i++) saved[i] = envVar(vars[i]);
-    wchar_t cwd[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, cwd);
     int n = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.label);
         const std::string root = top + "\\" + std::to_string(n++);
         auto under = [&](const char* rel) { return joinPath(root, rel); };
-        auto mkdirs = [](const std::string& p) { SHCreateDirectoryExW(nullptr, u16(p), nullptr); };
         for (const char* lib : s.libraries) {
-            mkdirs(under(lib) + "\\x64");
+            ASSERT_TRUE(makeDirs(under(lib) + "\\x64"));
             ASSERT_TRUE(writeFile(under(lib) + "\\x64\\EmbeddedBrowserWebView.dll", "MZ"));
         }
-        for (const char* f : s.folders) mkdirs(under(f));
+        for (const char* f : s.folders) ASSERT_TRUE(makeDirs(under(f)));
         for (const char* f : s.files) {
-            mkdirs(std::string(dirName(under(f))));
+            ASSERT_TRUE(makeDirs(std::string(dirName(under(f)))));
             ASSERT_TRUE(writeFile(under(f), "x"));
         }
         for (int i = 0; i < 3; i++) {
-            RegDeleteTreeW(records[i].first, records[i].second);
+            auto [hive, key] = records[i];
+            drv::deleteRegTree(hive, key);
             const char* v = s.reg[i];
             if (!v) continue;
             std::string value = v;
             if (value == "dword:") {
-                DWORD d = 1;
-                setValue(records[i].first, records[i].second, L"EBWebView", REG_DWORD, &d, sizeof d);
+                ASSERT_TRUE(drv::setRegDword(hive, key, L"EBWebView", 1));
                 continue;
             }
             if (value == "long") value = "@" + std::string(1100, 'a') + "\\EBWebView";
             if (value[0] == '@') value = root + "\\" + value.substr(1);
-            setString(records[i].first, records[i].second, L"EBWebView", std::wstring(u16(value)));
+            ASSERT_TRUE(drv::setRegString(hive, key, L"EBWebView", drv::widen(value)));
         }
         for (int i = 0; i < 3; i++) {
-            if (!s.env[i]) SetEnvironmentVariableW(u16(vars[i]), nullptr);
-            else SetEnvironmentVariableW(u16(vars[i]), u16(*s.env[i] ? under(s.env[i]) : ""));
+            if (!s.env[i]) SetEnvironmentVariableW(vars[i], nullptr);
+            else SetEnvironmentVariableW(vars[i], u16(*s.env[i] ? under(s.env[i]) : ""));
         }
         SetCurrentDirectoryW(u16(root));
         std::string want = s.want ? joinPath(under(s.want), "x64\\EmbeddedBrowserWebView.dll") : "";
         EXPECT_EQ(webview2Dll(), want);
     }
-    for (auto& [root, key] : records) RegDeleteTreeW(root, key);
-    for (int i = 0; i < 3; i++) SetEnvironmentVariableW(u16(vars[i]), saved[i].empty() ? nullptr : (const wchar_t*)u16(saved[i]));
-    SetCurrentDirectoryW(cwd);
 }
 
 } // namespace

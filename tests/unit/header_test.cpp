@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "assets.h"
+#include "envguard.h"
 #include "header.h"
 #include "strutil.h"
 #include "ui.h"
@@ -22,20 +23,16 @@ TEST(Logo, LargestSizeThatFitsTheResolution) {
 class LogoFile : public testing::Test {
 protected:
     void SetUp() override {
-        wchar_t buf[1024] = {};
-        GetEnvironmentVariableW(L"TMP", buf, 1024);
-        oldTmp = buf;
         dir = "C:\\velmora-unit-logo";
         CreateDirectoryW(u16(dir), nullptr);
     }
     void TearDown() override {
-        SetEnvironmentVariableW(L"TMP", oldTmp.c_str());
         dpi = 96;
         logoBmp = nullptr;
         logoSize = 0;
     }
     void useTemp(const std::string& d) { SetEnvironmentVariableW(L"TMP", u16(d)); }
-    std::wstring oldTmp;
+    EnvGuard tmp{L"TMP"};
     std::string dir;
 };
 

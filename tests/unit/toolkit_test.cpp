@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "envguard.h"
 #include "lang.h"
 #include "strutil.h"
 #include "ui.h"
@@ -165,11 +166,8 @@ TEST(MsgBox, RightToLeftLanguagesAddRightAlignmentAndReading) {
 namespace {
 
 TEST(TempDir, FollowsTheTemporaryFolderVariables) {
-    wchar_t old[1024] = {};
-    GetEnvironmentVariableW(L"TMP", old, 1024);
-    SetEnvironmentVariableW(L"TMP", L"C:\\windows\\temp");
+    EnvGuard tmp(L"TMP", L"C:\\windows\\temp");
     EXPECT_TRUE(equalFold(tempDir(), "C:\\windows\\temp\\")) << tempDir();
-    SetEnvironmentVariableW(L"TMP", old);
 }
 
 } // namespace

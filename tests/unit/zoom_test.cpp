@@ -2,29 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "datadir.h"
+#include "envguard.h"
 #include "strutil.h"
 #include "win.h"
 #include "zoom.h"
 
 namespace {
-
-// Sets a variable for one test and puts the old value back afterwards.
-struct EnvGuard {
-    const wchar_t* name;
-    std::string old;
-    bool had;
-    EnvGuard(const wchar_t* n, const wchar_t* value) : name(n) {
-        wchar_t buf[2048];
-        DWORD got = GetEnvironmentVariableW(n, buf, 2048);
-        had = got > 0 && got < 2048;
-        if (had) old = wstr(buf);
-        SetEnvironmentVariableW(n, value);
-    }
-    ~EnvGuard() { SetEnvironmentVariableW(name, had ? (const wchar_t*)u16(old) : nullptr); }
-};
 
 TEST(DataDir, LocalAppDataOrTheTemporaryFolder) {
     {
@@ -54,7 +39,7 @@ TEST(LoadZoom, SavedFactorOrTheDefaultAndTheFileIsLeftAlone) {
     const std::string lad = "C:\\velmora-unit-zoom";
     EnvGuard env(L"LOCALAPPDATA", u16(lad));
     const std::string dir = lad + "\\Velmora", file = dir + "\\zoom.txt";
-    SHCreateDirectoryExW(nullptr, u16(dir), nullptr);
+    makeDirs(dir);
     struct Case { const char* label; std::string content; double want; };
     const Case cases[] = {
         {"one_and_a_half_and_line_end", "1.5\n", 1.5},
@@ -79,7 +64,7 @@ TEST(LoadZoom, SavedFactorOrTheDefaultAndTheFileIsLeftAlone) {
         EXPECT_EQ(loadZoom(), c.want) << c.label;
         EXPECT_EQ(readFile(file), c.content) << c.label;
     }
-    DeleteFileW(u16(file));
+    deleteFile(file);
     EXPECT_EQ(loadZoom(), 0.75) << "no file";
     EXPECT_FALSE(isFile(file));
     // A folder where the file should be.
