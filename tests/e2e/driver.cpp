@@ -28,12 +28,12 @@ std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
 std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
 std::wstring installProbeExe() { return widen(VELMORA_BUILD_DIR "/tests/installprobe.exe"); }
 
-bool waitUntil(const std::function<bool()>& pred, Ms timeout) {
+bool waitUntil(const std::function<bool()>& pred, Ms timeout, Ms step) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (pred()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(step);
     }
 }
 

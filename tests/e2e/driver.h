@@ -31,8 +31,9 @@ std::wstring installProbeExe();
 // bounds a failure, and every wait returns as soon as its condition holds.
 constexpr Ms patience = 30000ms;
 
-// Polls pred every 20 ms until it holds or the deadline passes; true if it held.
-bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience);
+// Polls pred every `step` until it holds or the deadline passes; true if it held. The
+// benchmark polls every millisecond, where the moment is the figure.
+bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience, Ms step = 20ms);
 
 struct Proc {
     HANDLE handle = nullptr;

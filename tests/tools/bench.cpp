@@ -41,10 +41,7 @@ double timeToBrowser(const std::wstring& exe, const std::vector<std::wstring>& a
     double t0 = nowMs();
     Proc p = start(exe, args, env);
     // 1 ms polls here: the figure is the point of this program.
-    while (!exists(browser + L".log")) {
-        if (nowMs() - t0 > 20000) return -1;
-        Sleep(1);
-    }
+    if (!waitUntil([&] { return exists(browser + L".log"); }, 20000ms, 1ms)) return -1;
     double t = nowMs() - t0;
     waitExit(p);
     CloseHandle(p.handle);
@@ -81,22 +78,23 @@ struct AppTimes {
 };
 AppTimes timeToWindow(const std::wstring& exe, const std::map<std::wstring, std::wstring>& env,
                       const std::wstring& cls, const std::wstring& folder = L"") {
-    if (!folder.empty()) DeleteFileW((folder + L"\\x64\\standin.log").c_str());
+    if (!folder.empty()) rt::clearLog(folder);
     AppTimes t;
     double t0 = nowMs();
     Proc p = start(exe, {}, env);
     HWND w = nullptr;
-    while (t.window < 0 || (!folder.empty() && t.environment < 0)) {
-        double now = nowMs() - t0;
-        if (now > 20000) break;
-        if (t.window < 0)
-            for (HWND h : topWindows(p.pid, cls))
-                if (IsWindowVisible(h)) w = h, t.window = now;
-        if (!folder.empty() && t.environment < 0)
-            for (const std::string& line : rt::log(folder))
-                if (line.rfind("environment.CreateCoreWebView2Controller", 0) == 0) t.environment = now;
-        Sleep(1);
-    }
+    waitUntil(
+        [&] {
+            double now = nowMs() - t0;
+            if (t.window < 0)
+                for (HWND h : topWindows(p.pid, cls))
+                    if (IsWindowVisible(h)) w = h, t.window = now;
+            if (!folder.empty() && t.environment < 0)
+                for (const std::string& line : rt::log(folder))
+                    if (line.rfind("environment.CreateCoreWebView2Controller", 0) == 0) t.environment = now;
+            return t.window >= 0 && (folder.empty() || t.environment >= 0);
+        },
+        20000ms, 1ms);
     if (w) PostMessageW(w, WM_CLOSE, 0, 0);
     if (!waitExit(p)) kill(p);
     CloseHandle(p.handle);
@@ -162,7 +160,7 @@ double wizardRun() {
         setText(z.dir, installDir);
         double t0 = nowMs();
         click(z.next);
-        while (z.page() != 3 && nowMs() - t0 < 20000) Sleep(1);
+        waitUntil([&] { return z.page() == 3; }, 20000ms, 1ms);
         if (z.page() == 3) t = nowMs() - t0;
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     }
@@ -195,16 +193,15 @@ double uninstallRun() {
     double t0 = nowMs();
     pressButton(ask, IDYES);
     HWND done = nullptr;
-    while (!done && nowMs() - t0 < 20000) {
-        for (HWND w : topWindows(p.pid, L"#32770"))
-            if (w != ask && IsWindowVisible(w)) done = w;
-        Sleep(1);
-    }
+    waitUntil(
+        [&] {
+            for (HWND w : topWindows(p.pid, L"#32770"))
+                if (w != ask && IsWindowVisible(w)) done = w;
+            return done != nullptr;
+        },
+        20000ms, 1ms);
     pressButton(done, IDOK);
-    while (exists(installDir)) {
-        if (nowMs() - t0 > 30000) return -1;
-        Sleep(1);
-    }
+    if (!waitUntil([&] { return !exists(installDir); }, 30000ms, 1ms)) return -1;
     double t = nowMs() - t0;
     waitExit(p);
     CloseHandle(p.handle);

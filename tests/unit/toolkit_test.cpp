@@ -73,7 +73,8 @@ TEST_F(Toolkit, MainWindowIsFixedSizeCentredAndMirroredOnRequest) {
 }
 
 TEST_F(Toolkit, ClassCarriesIconsCursorAndWhiteBackground) {
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     ASSERT_TRUE(GetClassInfoExW(hInst, L"VLTest", &wc));
     EXPECT_EQ(wc.hbrBackground, brWhite);
     EXPECT_EQ(wc.hCursor, LoadCursorW(nullptr, IDC_ARROW));
