@@ -80,6 +80,7 @@ struct YesCase {
     // Before the uninstaller starts; a handle it gives back is closed at the end.
     std::function<HANDLE()> setUp = [] { return nullptr; };
     bool folderGoes = true;
+    bool dataGoes = true;
     std::function<void()> check = [] {};
 };
 
@@ -138,6 +139,22 @@ const YesCase yesCases[] = {
              return HANDLE(nullptr);
          },
      .check = [] { EXPECT_FALSE(exists(L"\\\\?\\" + data())); }},
+    // Never followed: what a link in the data folder points at stays. (Wine cannot
+    // remove a host link to a folder, so here the link and the folder stay too.)
+    {.label = "data_folder_holds_a_link",
+     .lang = "kmr",
+     .setUp =
+         [] {
+             writeText(L"C:\\outside\\keep.txt", "mine");
+             EXPECT_TRUE(hostSymlink(L"C:\\outside", data() + L"\\link"));
+             return HANDLE(nullptr);
+         },
+     .dataGoes = false,
+     .check =
+         [] {
+             EXPECT_EQ(readBytes(L"C:\\outside\\keep.txt"), "mine");
+             EXPECT_FALSE(exists(data() + L"\\zoom.txt"));
+         }},
     {.label = "executable_still_in_use",
      .lang = "kmr",
      .setUp = [] { return holdOpen(defaultDir + L"\\Velmora.exe"); },
@@ -164,7 +181,7 @@ TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
     Proc p = start(c.dir + L"\\Velmora.exe", {L"--uninstall"}, c.env);
     uninstallWithYes(p, c.lang, [&] {
         expectRemovedButExecutable(c.dir);
-        if (!held) {
+        if (!held && c.dataGoes) {
             EXPECT_FALSE(exists(data()));
         }
     });
