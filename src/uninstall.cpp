@@ -23,6 +23,8 @@ SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, con
     std::string leaf(baseName(dir)), parent(dirName(dir));
     auto expandable = [](const std::string& t) { return t.find_first_of("%!") != std::string::npos; };
     std::string exe, folder;
+    // Without it there is no interpreter and no ping to name but by search.
+    if (!isAbsolutePath(systemDir)) return s;
     // The interpreter refuses a share as its current folder and would run from its own.
     if (!leaf.empty() && !expandable(leaf) && isAbsolutePath(parent) && parent[0] != '\\') {
         exe = leaf + "\\Velmora.exe";

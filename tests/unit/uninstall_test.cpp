@@ -48,6 +48,8 @@ TEST(Uninstall, SelfDeletionLeavesWhatItCannotNameSafely) {
         EXPECT_EQ(s.program, "") << dir;
         EXPECT_EQ(s.commandLine, "") << dir;
     }
+    // No system folder known: nothing to start but by a search of the current folder.
+    EXPECT_EQ(selfDeleteCommand(cmd, true, "", "C:\\Apps\\Velmora").program, "");
 }
 
 TEST(Uninstall, SelfDeletionInterpreter) {
