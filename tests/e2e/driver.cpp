@@ -86,6 +86,21 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     return {pi.hProcess, pi.dwProcessId};
 }
 
+Proc& Proc::operator=(Proc&& o) noexcept {
+    if (this != &o) {
+        this->~Proc();
+        handle = std::exchange(o.handle, nullptr);
+        pid = o.pid;
+    }
+    return *this;
+}
+
+Proc::~Proc() {
+    if (!handle) return;
+    kill(*this);
+    CloseHandle(handle);
+}
+
 std::optional<DWORD> waitExit(const Proc& p, Ms timeout) {
     if (!p.handle || WaitForSingleObject(p.handle, (DWORD)timeout.count()) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
@@ -94,7 +109,9 @@ std::optional<DWORD> waitExit(const Proc& p, Ms timeout) {
 }
 
 void kill(const Proc& p) {
-    if (p.handle) TerminateProcess(p.handle, 99);
+    if (!p.handle || WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0) return;
+    TerminateProcess(p.handle, 99);
+    WaitForSingleObject(p.handle, (DWORD)patience.count());
 }
 
 std::wstring className(HWND w) {
@@ -664,5 +681,63 @@ bool setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, D
 }
 
 void deleteRegTree(HKEY root, const std::wstring& key) { RegDeleteTreeW(root, key.c_str()); }
+
+} // namespace drv
+
+namespace drv {
+
+// Long texts (a wizard page's body) are cut: the start tells them apart.
+static std::string quoted(const std::wstring& t) {
+    std::string s = narrow(t.size() > 60 ? t.substr(0, 60) + L"…" : t);
+    for (size_t i = 0; (i = s.find_first_of("\r\n", i)) != std::string::npos;) s.replace(i, 1, " ");
+    return "\"" + s + "\"";
+}
+
+static std::string shortDescription(HWND w) {
+    return narrow(className(w)) + " " + quoted(text(w)) + (IsWindowVisible(w) ? " shown" : " hidden") +
+           (IsWindowEnabled(w) ? "" : " disabled");
+}
+
+std::string describeWindow(HWND w) {
+    if (!w) return "no window";
+    if (!IsWindow(w)) return "a window that is gone";
+    RECT r = windowRect(w);
+    std::string out = shortDescription(w) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
+                      std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    HWND focus = focusOf(w);
+    out += "; focus: " + (focus ? shortDescription(focus) : std::string("none"));
+    auto kids = children(w);
+    if (!kids.empty()) out += "; controls:";
+    for (HWND k : kids) out += " [" + shortDescription(k) + "]";
+    return out;
+}
+
+std::string describeProcess(const Proc& p) {
+    if (!p.handle) return "no process was started";
+    std::string out = "process " + std::to_string(p.pid);
+    if (auto code = waitExit(p, 0ms)) return out + " exited with " + std::to_string(*code);
+    out += " running; visible windows:";
+    struct Ctx { DWORD pid; std::string* out; } ctx{p.pid, &out};
+    size_t before = out.size();
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == c.pid && IsWindowVisible(w)) *c.out += "\n  " + describeWindow(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    if (out.size() == before) out += " none";
+    return out;
+}
+
+std::string lastLines(const std::vector<std::string>& lines, size_t n) {
+    if (lines.empty()) return "(nothing)";
+    size_t from = lines.size() > n ? lines.size() - n : 0;
+    std::string out = from ? "... " + std::to_string(from) + " lines before, then" : "";
+    for (size_t i = from; i < lines.size(); i++) out += "\n  " + lines[i];
+    return out;
+}
 
 } // namespace drv

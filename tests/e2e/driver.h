@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace drv {
@@ -35,9 +36,16 @@ constexpr Ms patience = 30000ms;
 // benchmark polls every millisecond, where the moment is the figure.
 bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience, Ms step = 20ms);
 
+// A started process, owned: when its owner goes (a test ending, also early on a failed
+// assertion) it is ended if still running and its handle is closed.
 struct Proc {
     HANDLE handle = nullptr;
     DWORD pid = 0;
+    Proc() = default;
+    Proc(HANDLE h, DWORD id) : handle(h), pid(id) {}
+    Proc(Proc&& o) noexcept : handle(std::exchange(o.handle, nullptr)), pid(o.pid) {}
+    Proc& operator=(Proc&& o) noexcept;
+    ~Proc();
 };
 // Starts exe with the given arguments (each quoted as needed). env: variables to set;
 // an empty value removes the variable. The rest of this process's environment is kept.
@@ -45,6 +53,7 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
            const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"");
 // The exit code, or nothing when the process is still running at the deadline.
 std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
+// Ends the process and waits until it has gone (its files are then free).
 void kill(const Proc& p);
 
 // Top-level windows of a process (pid 0: any process) with that class, visible or not.
@@ -91,8 +100,17 @@ void pressButton(HWND box, int id);
 // true when the window answered with a nonzero result.
 bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
 
-// Records the windows of one class that are visible in any process at any moment from
-// its making to its end; it looks every millisecond, on a thread of its own.
+// What a failed check reports: a window with its controls, texts, visibility and focus;
+// a process's state and its visible windows; the last lines of a log.
+std::string describeWindow(HWND w);
+std::string describeProcess(const Proc& p);
+std::string lastLines(const std::vector<std::string>& lines, size_t n = 12);
+
+// Records the windows of one class that are visible in any process while it runs; it
+// looks every millisecond, on a thread of its own, so a window that lives a few
+// milliseconds can be missed on a loaded machine. Only good for checking that no such
+// window was ever shown: a window that must have been shown is observed where it
+// happens (the stand-in runtime logs whether the app window was showing).
 class ShownWatch {
 public:
     explicit ShownWatch(const std::wstring& cls);

@@ -58,7 +58,6 @@ std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const 
     auto code = waitExit(p);
     EXPECT_EQ(code, 0u);
     if (!code) kill(p);
-    CloseHandle(p.handle);
     std::vector<std::string> out;
     times.clear();
     std::istringstream in(readBytes(log).value_or(""));
