@@ -18,6 +18,11 @@ testing::AssertionResult waitFor(const std::function<bool()>& pred, Seen&& seen,
     return testing::AssertionFailure() << "still not so after " << timeout.count() << " ms; seen: " << seen();
 }
 
+// For waitFor: the process's state and windows at the deadline.
+inline auto seenIn(const Proc& p) {
+    return [&p] { return describeProcess(p); };
+}
+
 // The process ends with that status within the deadline; otherwise the failure says
 // what it ended with, or what the still running process shows.
 inline testing::AssertionResult exitsWith(const Proc& p, DWORD code, Ms timeout = patience) {

@@ -576,20 +576,32 @@ std::string regSz(const std::wstring& text) {
 
 std::string regDword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 
-std::vector<std::wstring> childProcesses(DWORD pid) {
-    std::vector<std::wstring> out;
+// Every running process as (parent, executable name in lower case).
+static std::vector<std::pair<DWORD, std::wstring>> processList() {
+    std::vector<std::pair<DWORD, std::wstring>> out;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snap == INVALID_HANDLE_VALUE) return out;
     PROCESSENTRY32W e{};
     e.dwSize = sizeof e;
     for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e)) {
-        if (e.th32ParentProcessID != pid) continue;
         std::wstring name = e.szExeFile;
         for (auto& c : name) c = towlower(c);
-        out.push_back(name);
+        out.emplace_back(e.th32ParentProcessID, name);
     }
     CloseHandle(snap);
     return out;
+}
+
+std::vector<std::wstring> childProcesses(DWORD pid) {
+    std::vector<std::wstring> out;
+    for (auto& [parent, name] : processList())
+        if (parent == pid) out.push_back(name);
+    return out;
+}
+
+bool isRunning(const std::wstring& exeName) {
+    auto all = processList();
+    return std::any_of(all.begin(), all.end(), [&](const auto& p) { return p.second == exeName; });
 }
 
 void setDpi(DWORD value) {
@@ -730,6 +742,28 @@ std::string describeProcess(const Proc& p) {
         reinterpret_cast<LPARAM>(&ctx));
     if (out.size() == before) out += " none";
     return out;
+}
+
+std::string describeFolder(const std::wstring& dir) {
+    if (!exists(dir)) return narrow(dir) + " is not there";
+    if (!isDir(dir)) return narrow(dir) + " is a file";
+    std::string out = narrow(dir) + " holds:";
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return out + " (unreadable)";
+    do {
+        std::wstring name = f.cFileName;
+        if (name != L"." && name != L"..") out += " " + quoted(name);
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    return out;
+}
+
+std::string describeChildren(const Proc& p) {
+    std::string out = "processes started by " + std::to_string(p.pid) + ":";
+    auto kids = childProcesses(p.pid);
+    for (const auto& k : kids) out += " " + narrow(k);
+    return kids.empty() ? out + " none" : out;
 }
 
 std::string lastLines(const std::vector<std::string>& lines, size_t n) {

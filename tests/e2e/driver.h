@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,6 +106,17 @@ bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
 std::string describeWindow(HWND w);
 std::string describeProcess(const Proc& p);
 std::string lastLines(const std::vector<std::string>& lines, size_t n = 12);
+// A folder's entries, or that it is not there; the processes a process started.
+std::string describeFolder(const std::wstring& dir);
+std::string describeChildren(const Proc& p);
+
+// A handle of any kind, closed when its owner goes.
+struct HandleCloser {
+    void operator()(HANDLE h) const {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
 
 // Records the windows of one class that are visible in any process while it runs; it
 // looks every millisecond, on a thread of its own, so a window that lives a few
@@ -189,6 +201,8 @@ std::string regDword(DWORD v);
 
 // Processes whose parent is pid, by executable name (lower case).
 std::vector<std::wstring> childProcesses(DWORD pid);
+// Whether any process of that executable name (lower case) is running.
+bool isRunning(const std::wstring& exeName);
 
 // Lines of a UTF-8 text file without their line ends; none when it is missing.
 std::vector<std::string> textLines(const std::wstring& path);
