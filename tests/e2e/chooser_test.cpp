@@ -118,7 +118,7 @@ TEST(Chooser, EscapeLeavesItOpenWithTheSameTick) {
     click(c.radios[2]);
     ASSERT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[2]; }, seenIn(p)));
     key(VK_ESCAPE);
-    ASSERT_TRUE(sync(c.ok)) << describeProcess(p);
+    ASSERT_TRUE(syncKeys(c.wnd)) << describeProcess(p);
     EXPECT_TRUE(IsWindowVisible(c.wnd));
     EXPECT_EQ(SendMessageW(c.radios[2], BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(topWindows(p.pid, L"VLSetup").empty());

@@ -275,6 +275,27 @@ bool sync(HWND button, Ms timeout) {
     return ok;
 }
 
+bool syncKeys(HWND w, Ms timeout) {
+    DWORD self = GetCurrentThreadId(), target = GetWindowThreadProcessId(w, nullptr);
+    if (!AttachThreadInput(self, target, TRUE)) return false;
+    // The thread's key state changes as it takes the key's messages: down once it has
+    // taken the press, up again once it has taken the release.
+    auto press = [](bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = VK_F24;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        SendInput(1, &i, sizeof i);
+    };
+    auto down = [] { return (GetKeyState(VK_F24) & 0x8000) != 0; };
+    press(false);
+    bool ok = waitUntil(down, timeout);
+    press(true);
+    ok = waitUntil([&] { return !down(); }, timeout) && ok;
+    AttachThreadInput(self, target, FALSE);
+    return ok;
+}
+
 HWND waitMessageBox(DWORD pid, Ms timeout) { return waitWindow(pid, L"#32770", timeout); }
 
 std::wstring messageBoxText(HWND box) {
@@ -385,13 +406,17 @@ Image capture(const RECT& r) {
     return img;
 }
 
-Image captureSettled(const RECT& r, Ms timeout) {
+Image captureSettled(HWND w, const RECT& r, Ms timeout) {
+    // Sent across threads: returns once every pending WM_PAINT has been handled.
+    RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     Image last, now;
     waitUntil(
         [&] {
             now = capture(r);
             bool same = !now.pixels.empty() && now.pixels == last.pixels;
             last = now;
+            DWORD_PTR unused;
+            SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &unused);
             return same;
         },
         timeout);

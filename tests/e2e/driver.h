@@ -87,8 +87,13 @@ std::wstring treeItemText(HWND tree, HTREEITEM item);
 HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
 
 // Returns once every message posted to button's thread before the call was handled
-// (the button's pushed state is toggled through the same queue and read back).
+// (the button's pushed state is toggled through the same queue and read back). Keys are
+// not posted messages: a thread takes them only once no posted message is left.
 bool sync(HWND button, Ms timeout = patience);
+// Returns once w's thread has taken every key pressed before the call: a key of no use
+// (F24) is pressed last, and the thread's key state, shared for the while, shows when
+// it has been taken.
+bool syncKeys(HWND w, Ms timeout = patience);
 
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
 HWND waitMessageBox(DWORD pid, Ms timeout = patience);
@@ -162,8 +167,11 @@ struct Image {
     COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 Image capture(const RECT& screen);
-// The same once two captures in a row agree, so that painting has finished.
-Image captureSettled(const RECT& screen, Ms timeout = 5000ms);
+// A rectangle of window w (of any process) once it has painted: w and its controls are
+// first made to paint what they still owe, synchronously, and then two captures must
+// agree that are apart by a round trip through w's thread (the display is updated from
+// the painted window as that thread goes back to its messages).
+Image captureSettled(HWND w, const RECT& screen, Ms timeout = patience);
 // 24-bit bottom-up bitmap file; also reads the header logos.
 bool saveBmp(const Image& img, const std::wstring& path);
 std::optional<Image> loadBmp(const std::wstring& path);

@@ -46,7 +46,7 @@ TEST_P(Header, BandsLogoAndTextIndent) {
     Wizard z = openWizard(p, c.lang);
     ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(waitFor([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }, seenIn(p)));
-    const Image img = captureSettled(clientRectOnScreen(z.wnd));
+    const Image img = captureSettled(z.wnd, clientRectOnScreen(z.wnd));
     setDpi(96);
     const int W = s(540), H = s(400);
     ASSERT_EQ(img.width, W);

@@ -408,7 +408,7 @@ TEST(WizardLeave, NothingClosesTheInstallAndTheLastPageClosesAtOnce) {
     PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     PostMessageW(z.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     key(VK_F4, true);
-    ASSERT_TRUE(sync(z.next)) << describeProcess(p);
+    ASSERT_TRUE(syncKeys(z.wnd)) << describeProcess(p); // the posted ones come before keys
     EXPECT_TRUE(noBox(p));
     EXPECT_EQ(z.page(), 2);
     PostMessageW(z.wnd, msgDone, 1, 0);
@@ -478,7 +478,7 @@ TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
     ASSERT_TRUE(z.next) << describeProcess(p);
     auto escapeIsIgnored = [&](int page) {
         key(VK_ESCAPE);
-        ASSERT_TRUE(sync(z.next)) << describeProcess(p);
+        ASSERT_TRUE(syncKeys(z.wnd)) << describeProcess(p);
         EXPECT_TRUE(noBox(p)) << page;
         EXPECT_EQ(z.page(), page);
         EXPECT_FALSE(waitExit(p, 0ms)) << page;

@@ -18,7 +18,7 @@ const wchar_t* const codes[3] = {L"ckb", L"bad", L"kmr"};
 const wchar_t* const pageNames[4] = {L"welcome", L"folder", L"progress", L"done"};
 
 bool save(HWND w, const std::wstring& path) {
-    bool ok = saveBmp(captureSettled(windowRect(w)), path);
+    bool ok = saveBmp(captureSettled(w, windowRect(w)), path);
     fwprintf(stderr, L"%ls %ls\n", ok ? L"wrote" : L"could not write", path.c_str());
     return ok;
 }
