@@ -143,7 +143,8 @@ intptr_t processFailed(void*, void*, void* args) {
 void runApp() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::string dll = webview2Dll();
-    if (dll.empty()) {
+    // The runtime keeps its profile in the data folder; without one it cannot run.
+    if (dll.empty() || dataDir().empty()) {
         launchApp();
         return;
     }
