@@ -23,11 +23,39 @@ void* webview;
 
 namespace {
 
+using EntryFn = intptr_t (*)(intptr_t, intptr_t, const wchar_t*, void*, void*);
+EntryFn entry;
+// A start the runtime accepted must produce a controller within this time.
+constexpr UINT startPatience = 30000;
+UINT_PTR startTimer;
+std::vector<uint64_t> rendererFailures, browserExits;
+
 bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
+
+void CALLBACK startTimedOut(HWND, UINT, UINT_PTR, DWORD) { fallBack(); }
+
+// Starts the runtime for appWnd; the environment and then the controller arrive through
+// their handlers. False when the runtime refused and the fallback has taken over.
+bool startRuntime() {
+    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) != 0) {
+        fallBack();
+        return false;
+    }
+    // A runtime that accepts but never calls back would leave the window blank for good.
+    startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
+    return true;
+}
 
 } // namespace
 
+bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit) {
+    std::erase_if(times, [&](uint64_t t) { return now - t >= 60000; });
+    times.push_back(now);
+    return times.size() >= limit;
+}
+
 intptr_t envCreated(void*, void* error, void* environment) {
+    if (fellBack) return S_OK; // too late: the app has handed over
     if (failed(error, environment)) {
         fallBack();
         return S_OK;
@@ -37,10 +65,12 @@ intptr_t envCreated(void*, void* error, void* environment) {
 }
 
 intptr_t controllerCreated(void*, void* error, void* ctl) {
+    if (fellBack) return S_OK;
     if (failed(error, ctl)) {
         fallBack();
         return S_OK;
     }
+    KillTimer(appWnd, startTimer);
     comCall(ctl, slot::AddRef);
     controller = ctl;
     void* view = nullptr;
@@ -59,7 +89,10 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
     applyZoom();
     comCall(controller, slot::add_ZoomFactorChanged, newHandler(zoomChanged), &token);
     comCall(controller, slot::add_AcceleratorKeyPressed, newHandler(acceleratorKeyPressed), &token);
-    if (webview) comCall(webview, slot::add_NavigationCompleted, newHandler(navigationCompleted), &token);
+    if (webview) {
+        comCall(webview, slot::add_NavigationCompleted, newHandler(navigationCompleted), &token);
+        comCall(webview, slot::add_ProcessFailed, newHandler(processFailed), &token);
+    }
     comCall(controller, slot::MoveFocus, 0);
     return S_OK;
 }
@@ -85,6 +118,28 @@ intptr_t titleChanged(void*, void* sender, void*) {
     return S_OK;
 }
 
+intptr_t processFailed(void*, void*, void* args) {
+    int32_t kind = -1;
+    // While a restart is under way the failure concerns objects already given up.
+    if (!controller || comCall(args, slot::failure_get_ProcessFailedKind, &kind) != S_OK) return S_OK;
+    uint64_t now = GetTickCount64();
+    if (kind == browserExited) {
+        // Every object of the runtime went with its browser: start afresh in the same
+        // window, unless the browser keeps exiting.
+        if (failedTooOften(browserExits, now, 2)) {
+            fallBack();
+            return S_OK;
+        }
+        comCall(controller, slot::Close);
+        controller = webview = nullptr;
+        startRuntime();
+    } else if (kind == renderExited || kind == renderUnresponsive) {
+        if (failedTooOften(rendererFailures, now, 3)) fallBack();
+        else comCall(webview, slot::Reload);
+    }
+    return S_OK;
+}
+
 void runApp() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::string dll = webview2Dll();
@@ -107,17 +162,12 @@ void runApp() {
     // The runtime's library may bring companions from its own folder; nothing else
     // beyond the system folder is searched.
     HMODULE lib = LoadLibraryExW(u16(dll), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    using EntryFn = intptr_t (*)(intptr_t, intptr_t, const wchar_t*, void*, void*);
-    auto entry = lib ? reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(lib, runtimeEntry))) : nullptr;
+    entry = lib ? reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(lib, runtimeEntry))) : nullptr;
     if (!entry) {
         fallBack();
         return;
     }
-    intptr_t result = entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated));
-    if (static_cast<uint32_t>(result) != 0) {
-        fallBack();
-        return;
-    }
+    if (!startRuntime()) return;
     MSG m;
     while (static_cast<int>(GetMessageW(&m, nullptr, 0, 0)) > 0) {
         TranslateMessage(&m);

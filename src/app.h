@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 extern HWND appWnd;
 // The runtime's controller (one reference of ours, never released) and its web view;
@@ -19,3 +20,10 @@ intptr_t envCreated(void* self, void* error, void* environment);
 intptr_t controllerCreated(void* self, void* error, void* ctl);
 intptr_t newWindowRequested(void* self, void* sender, void* args);
 intptr_t titleChanged(void* self, void* sender, void* unused);
+// A browser or renderer process of the running view failed: reload, start the runtime
+// again, or hand over to the browser fallback when it keeps failing.
+intptr_t processFailed(void* self, void* sender, void* args);
+
+// Adds a failure at `now` (milliseconds) to the earlier ones in `times`, forgetting
+// those a minute old; true when it makes `limit` failures within one minute.
+bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit);

@@ -28,6 +28,8 @@ inline constexpr int get_CoreWebView2 = 25; // (out web view)
 inline constexpr int get_Settings = 3;             // (out settings)
 inline constexpr int Navigate = 5;                 // (UTF-16 address)
 inline constexpr int add_NavigationCompleted = 15; // (handler, out token)
+inline constexpr int add_ProcessFailed = 25;       // (handler, out token)
+inline constexpr int Reload = 31;
 inline constexpr int add_NewWindowRequested = 44;
 inline constexpr int add_DocumentTitleChanged = 46;
 inline constexpr int get_DocumentTitle = 48; // (out string, freed with CoTaskMemFree)
@@ -43,7 +45,12 @@ inline constexpr int newWindow_put_Handled = 6;
 inline constexpr int key_get_KeyEventKind = 3; // (out 32-bit kind)
 inline constexpr int key_get_VirtualKey = 4;   // (out 32-bit key code)
 inline constexpr int key_put_Handled = 8;
+
+// Arguments of a process failure.
+inline constexpr int failure_get_ProcessFailedKind = 3; // (out 32-bit kind)
 } // namespace slot
 
 // Kinds of accelerator key event.
 inline constexpr int keyDown = 0, keyUp = 1, systemKeyDown = 2, systemKeyUp = 3;
+// Kinds of process failure; the runtime may report others, which are not ours to handle.
+inline constexpr int browserExited = 0, renderExited = 1, renderUnresponsive = 2;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the language chooser and every wizard page, in the three languages at 96
-# and 144 dpi, as PNG files in BUILD/shots:  shots.sh BUILD_DIR
+# Pictures of the language chooser and every wizard page, in the three languages at 96,
+# 120, 144 and 192 dpi, as PNG files in BUILD/shots:  shots.sh BUILD_DIR
 # With --check SOURCE_DIR, also fails when a picture that the README shows (docs/shots)
 # no longer matches its fresh counterpart.
 set -uo pipefail
@@ -11,7 +11,8 @@ check=""
 out=$build/shots
 rm -rf "$out"
 mkdir -p "$out/bmp"
-"$here/wine-run" --fresh "$build" "$build/tests/shots.exe" "Z:$out/bmp" \
+# A screen that holds the wizard whole at 192 dpi.
+VELMORA_SCREEN=1920x1200 "$here/wine-run" --fresh "$build" "$build/tests/shots.exe" "Z:$out/bmp" \
   || { echo "shots: walking the windows failed" >&2; exit 1; }
 n=0
 for f in "$out"/bmp/*.bmp; do

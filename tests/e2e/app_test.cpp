@@ -1,10 +1,11 @@
 // The installed app with the stand-in runtime: its window, the web view's set-up, title,
-// zoom, new windows, full screen, closing, and the browser fallback on every failure.
+// zoom, new windows, full screen, closing, the browser fallback on every failure, and
+// recovery when the runtime's processes fail later.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "driver.h"
+#include "checks.h"
 #include "runtime.h"
 #include "settings.h"
 #include "win.h"
@@ -32,26 +33,44 @@ void installApp(const std::optional<std::string>& config = "", const char* lang 
 
 Proc startApp() { return start(exe, {}, {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}); }
 
+std::string seenLog() { return rt::describeLog(runtime); }
+
 struct Running {
     Proc proc;
     HWND wnd = nullptr;
 };
 
+// The app's window and the stand-in's last calls, for a failure to show.
+auto seenApp(const Running& app) {
+    return [&app] { return describeWindow(app.wnd) + "\n" + seenLog(); };
+}
+
 // Starts the app and waits until its window is shown and the view is set up (the last
 // step of the set-up moves the focus into the view).
-Running runApp() {
+Running runApp(std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
     Running r{startApp()};
     r.wnd = waitWindow(r.proc.pid, L"VLApp");
-    EXPECT_TRUE(r.wnd);
-    EXPECT_TRUE(waitUntil([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }));
+    EXPECT_TRUE(r.wnd) << describeProcess(r.proc);
+    EXPECT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }, seenLog));
     return r;
 }
 
 // Closes the window as the user does; the app must end on its own with status 0.
-void closeApp(Running& r) {
+void closeApp(Running& r, std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
     PostMessageW(r.wnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(waitExit(r.proc), 0u);
-    CloseHandle(r.proc.handle);
+    EXPECT_TRUE(exitsWith(r.proc, 0));
+}
+
+// The one fallback start: the fake Chrome in app mode with the home page, and nothing
+// handed to the default browser.
+void expectOneFallbackStart(std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
+    ASSERT_TRUE(waitFor([] { return !fakeBrowserLog(chrome).empty(); },
+                        [] { return "no browser started; default browser log: " + lastLines(defaultBrowserLog()); }));
+    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
+    EXPECT_TRUE(defaultBrowserLog().empty());
 }
 
 std::string bounds(const RECT& r) {
@@ -99,10 +118,14 @@ TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
         checked++;
         setDpi(row.dpi);
         rt::clearLog(runtime);
-        ShownWatch shown(L"VLApp");
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
-        EXPECT_EQ(shown.count(app.proc.pid), 1u);
+        // The view was asked for in this window while it showed, and it is the only one.
+        EXPECT_EQ(rt::count(runtime, "environment.CreateCoreWebView2Controller " +
+                                         std::to_string(reinterpret_cast<uintptr_t>(app.wnd)) + " (parent shown)"),
+                  1)
+            << seenLog();
+        EXPECT_EQ(topWindows(app.proc.pid, L"VLApp").size(), 1u);
         RECT r = windowRect(app.wnd);
         EXPECT_EQ(bounds(r), bounds(row.want));
         EXPECT_EQ(text(app.wnd), L"Velmora");
@@ -114,46 +137,52 @@ TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
     EXPECT_EQ(checked, 2) << "no table rows for a " << cx << "x" << cy << " screen";
 }
 
-// Everything the controller's arrival does, in its order, for a view that is there
-// and for views and settings that fail or are missing.
-TEST(AppStart, ControllerSetUpInOrder) {
-    const std::string navigate = std::string("webview.Navigate ") + homeUrl;
-    const std::vector<std::string> withView = {
+// Everything the controller's arrival does, in its order, from its completion to the
+// focus moved into the view, for a view that is there and the zoom set to `zoom`.
+std::vector<std::string> controllerSetUp(HWND wnd, const std::string& zoom) {
+    return {
         "invoke controller-completed 0x0 object",
         "controller.AddRef",
         "controller.get_CoreWebView2",
-        "controller.put_Bounds CLIENT",
+        "controller.put_Bounds " + bounds(clientRect(wnd)),
         "webview.get_Settings",
         "settings.put_IsStatusBarEnabled 0",
         "webview.add_NewWindowRequested",
         "webview.add_DocumentTitleChanged",
-        navigate,
+        std::string("webview.Navigate ") + homeUrl,
         "controller.get_ZoomFactor",
-        "controller.put_ZoomFactor 0.75",
+        "controller.put_ZoomFactor " + zoom,
         "controller.add_ZoomFactorChanged",
         "controller.add_AcceleratorKeyPressed",
         "webview.add_NavigationCompleted",
+        "webview.add_ProcessFailed",
         "controller.MoveFocus 0",
     };
-    auto without = [&](std::vector<std::string> lines, std::vector<std::string> drop) {
-        for (auto& d : drop) lines.erase(std::find(lines.begin(), lines.end(), d));
-        return lines;
-    };
-    const std::vector<std::string> noView = without(
-        withView, {"webview.get_Settings", "settings.put_IsStatusBarEnabled 0", "webview.add_NewWindowRequested",
-                   "webview.add_DocumentTitleChanged", navigate, "webview.add_NavigationCompleted"});
-    const std::vector<std::string> noSettings = without(withView, {"settings.put_IsStatusBarEnabled 0"});
-    struct Case { const char* config; std::vector<std::string> want; };
+}
+
+std::vector<std::string> without(std::vector<std::string> lines, const std::vector<std::string>& drop) {
+    for (auto& d : drop) lines.erase(std::find(lines.begin(), lines.end(), d));
+    return lines;
+}
+
+// The controller's set-up for a view that is there, and for views and settings that
+// fail or are missing.
+TEST(AppStart, ControllerSetUpInOrder) {
+    const std::vector<std::string> viewCalls = {
+        "webview.get_Settings", "settings.put_IsStatusBarEnabled 0", "webview.add_NewWindowRequested",
+        "webview.add_DocumentTitleChanged", std::string("webview.Navigate ") + homeUrl,
+        "webview.add_NavigationCompleted", "webview.add_ProcessFailed"};
+    struct Case { const char* config; std::vector<std::string> drop; };
     const Case cases[] = {
-        {"", withView},
-        {"webview=null", noView},
-        {"webview=fail", noView},
-        {"settings=null", noSettings},
-        {"settings=fail", noSettings},
-        {"settings=sfalse", noSettings}, // a success code other than 0 is a failure
-        {"zoom=0.75", without(withView, {"controller.put_ZoomFactor 0.75"})},
-        {"zoom=0.7509", without(withView, {"controller.put_ZoomFactor 0.75"})}, // within the tolerance
-        {"zoom=0.7511", withView},
+        {"", {}},
+        {"webview=null", viewCalls},
+        {"webview=fail", viewCalls},
+        {"settings=null", {"settings.put_IsStatusBarEnabled 0"}},
+        {"settings=fail", {"settings.put_IsStatusBarEnabled 0"}},
+        {"settings=sfalse", {"settings.put_IsStatusBarEnabled 0"}}, // a success code other than 0 is a failure
+        {"zoom=0.75", {"controller.put_ZoomFactor 0.75"}},
+        {"zoom=0.7509", {"controller.put_ZoomFactor 0.75"}}, // within the tolerance
+        {"zoom=0.7511", {}},
     };
     installApp();
     for (const Case& c : cases) {
@@ -161,15 +190,14 @@ TEST(AppStart, ControllerSetUpInOrder) {
         ASSERT_TRUE(rt::install(runtime, c.config));
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
-        auto want = c.want;
-        for (auto& line : want)
-            if (line == "controller.put_Bounds CLIENT") line = "controller.put_Bounds " + bounds(clientRect(app.wnd));
-        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller.MoveFocus"), want);
+        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller.MoveFocus"),
+                  without(controllerSetUp(app.wnd, "0.75"), c.drop));
         auto log = rt::log(runtime);
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler");
+        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+                          "(app window shown)");
         EXPECT_EQ(rt::count(runtime, "environment.CreateCoreWebView2Controller " +
-                                         std::to_string(reinterpret_cast<uintptr_t>(app.wnd))),
+                                         std::to_string(reinterpret_cast<uintptr_t>(app.wnd)) + " (parent shown)"),
                   1);
         for (const auto& line : log) {
             EXPECT_EQ(line.find("unexpected"), std::string::npos) << line;
@@ -309,9 +337,12 @@ TEST(AppDataFolder, RelativeLocalAppDataMeansTheTemporaryFolder) {
     writeText(temp + L"\\zoom.txt", "1.250");
     Running r{start(exe, {}, {{L"LOCALAPPDATA", L"."}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}, cwd)};
     r.wnd = waitWindow(r.proc.pid, L"VLApp");
-    ASSERT_TRUE(r.wnd);
-    ASSERT_TRUE(waitUntil([&] { return rt::count(pfRuntime, "controller.MoveFocus 0") >= 1; }));
-    EXPECT_EQ(rt::count(pfRuntime, "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + narrow(temp) + " null handler"), 1);
+    ASSERT_TRUE(r.wnd) << describeProcess(r.proc);
+    ASSERT_TRUE(waitFor([&] { return rt::count(pfRuntime, "controller.MoveFocus 0") >= 1; },
+                        [&] { return rt::describeLog(pfRuntime); }));
+    EXPECT_EQ(rt::count(pfRuntime, "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + narrow(temp) +
+                                       " null handler (app window shown)"),
+              1);
     EXPECT_EQ(rt::count(pfRuntime, "controller.put_ZoomFactor 1.25"), 1);
     closeApp(r);
     EXPECT_EQ(readBytes(cwd + L"\\Velmora\\zoom.txt"), "1.500");
@@ -342,7 +373,8 @@ TEST(AppNewWindow, OnlyWebAddressesReachTheDefaultBrowser) {
     const int total = std::size(refused) + 2;
     EXPECT_EQ(rt::count(runtime, "newwindow returned 0x0"), total);
     EXPECT_EQ(rt::count(runtime, "newwindow.put_Handled 1"), total);
-    ASSERT_TRUE(waitUntil([] { return defaultBrowserLog().size() >= 2; }));
+    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() >= 2; },
+                        [] { return "default browser log: " + lastLines(defaultBrowserLog()); }));
     auto opened = defaultBrowserLog(); // each is handed over on its own: any order
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened, (std::vector<std::string>{"http://velmora.example/plain", "https://velmora.example/a?b=c#d"}));
@@ -368,7 +400,7 @@ TEST(AppFullscreen, F11InTheWindowTogglesAndRestores) {
     ASSERT_TRUE(app.wnd);
     RECT framed = windowRect(app.wnd);
     PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
-    ASSERT_TRUE(waitUntil([&] { return isFullscreen(app.wnd); }));
+    ASSERT_TRUE(waitFor([&] { return isFullscreen(app.wnd); }, seenApp(app)));
     EXPECT_TRUE(IsWindowVisible(app.wnd));
     EXPECT_GE(rt::count(runtime, "controller.put_Bounds 0 0 " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
                                      std::to_string(GetSystemMetrics(SM_CYSCREEN))),
@@ -380,22 +412,24 @@ TEST(AppFullscreen, F11InTheWindowTogglesAndRestores) {
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "navigated"));
     EXPECT_TRUE(isFullscreen(app.wnd));
     PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
-    ASSERT_TRUE(waitUntil([&] { return isFramedAt(app.wnd, framed); }));
+    ASSERT_TRUE(waitFor([&] { return isFramedAt(app.wnd, framed); }, seenApp(app)));
 
     // A maximised window comes back maximised. (Wine leaves such a window at the
     // monitor's size, still maximised, where Windows maximises it again; so here only
     // the state is checked, and the normal place it returns to afterwards.)
     ShowWindow(app.wnd, SW_MAXIMIZE);
-    ASSERT_TRUE(waitUntil([&] { return IsZoomed(app.wnd) && viewFillsClient(app.wnd); }));
+    ASSERT_TRUE(waitFor([&] { return IsZoomed(app.wnd) && viewFillsClient(app.wnd); }, seenApp(app)));
     PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
-    ASSERT_TRUE(waitUntil([&] { return isFullscreen(app.wnd); }));
+    ASSERT_TRUE(waitFor([&] { return isFullscreen(app.wnd); }, seenApp(app)));
     PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        return IsZoomed(app.wnd) && (style(app.wnd) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW &&
-               viewFillsClient(app.wnd);
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return IsZoomed(app.wnd) && (style(app.wnd) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW &&
+                   viewFillsClient(app.wnd);
+        },
+        seenApp(app)));
     ShowWindow(app.wnd, SW_RESTORE);
-    ASSERT_TRUE(waitUntil([&] { return isFramedAt(app.wnd, framed); }));
+    ASSERT_TRUE(waitFor([&] { return isFramedAt(app.wnd, framed); }, seenApp(app)));
     closeApp(app);
 }
 
@@ -422,7 +456,7 @@ TEST(AppFullscreen, F11FromThePageThroughTheAcceleratorEvent) {
         ASSERT_TRUE(rt::fire(app.proc.pid, runtime, std::string("key ") + s.key));
         handled += s.handled;
         EXPECT_EQ(rt::count(runtime, "key.put_Handled 1"), handled);
-        EXPECT_TRUE(waitUntil([&] { return s.full ? isFullscreen(app.wnd) : isFramedAt(app.wnd, framed); }));
+        EXPECT_TRUE(waitFor([&] { return s.full ? isFullscreen(app.wnd) : isFramedAt(app.wnd, framed); }, seenApp(app)));
     }
     closeApp(app);
 }
@@ -432,16 +466,18 @@ TEST(AppView, FollowsTheWindowsSizeAndFocus) {
     Running app = runApp();
     ASSERT_TRUE(app.wnd);
     SetWindowPos(app.wnd, nullptr, 10, 20, 700, 500, SWP_NOZORDER);
-    ASSERT_TRUE(waitUntil([&] { return viewFillsClient(app.wnd); }));
+    ASSERT_TRUE(waitFor([&] { return viewFillsClient(app.wnd); }, seenApp(app)));
     EXPECT_GE(rt::count(runtime, "controller.put_Bounds " + bounds(clientRect(app.wnd))), 1);
     ShowWindow(app.wnd, SW_MINIMIZE);
-    ASSERT_TRUE(waitUntil([] { return rt::count(runtime, "controller.put_Bounds 0 0 0 0") >= 1; }));
+    ASSERT_TRUE(waitFor([] { return rt::count(runtime, "controller.put_Bounds 0 0 0 0") >= 1; }, seenApp(app)));
     ShowWindow(app.wnd, SW_RESTORE);
-    ASSERT_TRUE(waitUntil([&] { return viewFillsClient(app.wnd) && clientRect(app.wnd).right > 0; }));
-    // Focus on the window is handed on to the view.
+    ASSERT_TRUE(waitFor([&] { return viewFillsClient(app.wnd) && clientRect(app.wnd).right > 0; }, seenApp(app)));
+    // Focus on the window is handed on to the view. The window's own focus changes
+    // (Wine's, from the minimise and restore) may call it as well, at any moment: at
+    // least one more call, not exactly one.
     int focusMoves = rt::count(runtime, "controller.MoveFocus 0");
     SendMessageW(app.wnd, WM_SETFOCUS, 0, 0);
-    EXPECT_EQ(rt::count(runtime, "controller.MoveFocus 0"), focusMoves + 1);
+    EXPECT_GE(rt::count(runtime, "controller.MoveFocus 0"), focusMoves + 1) << seenLog();
     closeApp(app);
 }
 
@@ -456,15 +492,16 @@ TEST(AppClose, ClosesTheControllerOnceAndExitsZero) {
 }
 
 TEST(AppClose, BeforeTheViewIsReadyEndsWithoutFallback) {
-    installApp("delay=3000");
+    // The controller never comes, so the window is closed while the app waits for it.
+    installApp("controller=never");
     Proc p = startApp();
     HWND w = waitWindow(p.pid, L"VLApp");
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(waitUntil([] { return !rt::log(runtime).empty(); }));
+    ASSERT_TRUE(w) << describeProcess(p);
+    ASSERT_TRUE(waitFor([] { return rt::count(runtime, "environment-completed returned 0x0") == 1; }, seenLog));
     PostMessageW(w, WM_CLOSE, 0, 0);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     EXPECT_EQ(rt::count(runtime, "controller.Close"), 0);
-    EXPECT_EQ(rt::logSpan(runtime, "invoke", "invoke"), std::vector<std::string>{});
+    EXPECT_EQ(rt::logSpan(runtime, "invoke controller", "invoke"), std::vector<std::string>{});
     EXPECT_FALSE(exists(chrome + L".log"));
     EXPECT_TRUE(defaultBrowserLog().empty());
 }
@@ -504,14 +541,18 @@ TEST_P(AppFailure, EndsInOneFallbackBrowserStart) {
     case FailureCase::noExport: ASSERT_TRUE(copyTo(widen(VELMORA_BUILD_DIR "/tests/planted.dll"), dll)); break;
     case FailureCase::notADll: writeText(dll, "MZ not really"); break;
     }
-    ShownWatch shown(L"VLApp");
     Proc p = startApp();
-    EXPECT_EQ(waitExit(p), 0u);
-    EXPECT_TRUE(topWindows(p.pid, L"VLApp").empty());
-    EXPECT_GE(shown.count(p.pid), 1u); // the window was there while the runtime started
-    ASSERT_TRUE(waitUntil([] { return !fakeBrowserLog(chrome).empty(); }));
-    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
-    EXPECT_TRUE(defaultBrowserLog().empty());
+    EXPECT_TRUE(exitsWith(p, 0));
+    // The window was showing while the runtime started. Where the stand-in runs, it saw
+    // so; a library that cannot be loaded runs nothing in the app, and the window lives
+    // too briefly there for any watch from outside to be sure of seeing it.
+    if (c.kind == FailureCase::config) {
+        auto log = rt::log(runtime);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+                          "(app window shown)");
+    }
+    expectOneFallbackStart();
     EXPECT_EQ(rt::count(runtime, "controller.Close"), 0);
 }
 
@@ -520,13 +561,158 @@ INSTANTIATE_TEST_SUITE_P(Modes, AppFailure, testing::ValuesIn(failureCases),
 
 TEST(AppNoRuntime, StartsTheBrowserWithoutAnyWindow) {
     installApp(std::nullopt);
-    ShownWatch shown(L"VLApp");
+    ShownWatch shown(L"VLApp"); // can only miss a window, which makes no failure
     Proc p = startApp();
-    EXPECT_EQ(waitExit(p), 0u);
-    ASSERT_TRUE(waitUntil([] { return !fakeBrowserLog(chrome).empty(); }));
-    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
+    EXPECT_TRUE(exitsWith(p, 0));
+    expectOneFallbackStart();
     EXPECT_EQ(shown.count(p.pid), 0u);
-    EXPECT_TRUE(defaultBrowserLog().empty());
 }
+
+// ---------------------------------------------------------------------------------------
+// The runtime's processes failing while the app runs.
+
+const std::string firstStart = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+                               "(app window shown)";
+
+// What one failure event logs, from the stand-in's command to its end, with the app's
+// calls between the event's kind being read and the handler returning.
+std::vector<std::string> failureLog(const std::string& kind, const std::vector<std::string>& calls) {
+    std::vector<std::string> out = {"command failed " + kind, "fire failed", "failed.get_ProcessFailedKind"};
+    out.insert(out.end(), calls.begin(), calls.end());
+    out.push_back("failed returned 0x0");
+    out.push_back("done failed " + kind);
+    return out;
+}
+
+// When a lost view's window goes, the focus falls back to the app window, which hands it
+// on to the controller as always: a call on a lost object, harmless (its result is
+// ignored), and only made when the view had the focus. Left out of the comparisons.
+std::vector<std::string> withoutLostFocus(std::vector<std::string> lines) {
+    std::erase(lines, "controller.MoveFocus 0 on a lost object");
+    return lines;
+}
+
+// A page's renderer that exits or hangs is reloaded; the third failure within a minute
+// hands over to the browser (whose start closes the window, and so the controller).
+// Kinds the app does not know change nothing and are not counted.
+TEST(AppProcessFailed, RendererFailuresReloadUntilTheThirdInAMinute) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    struct Step { const char* kind; std::vector<std::string> calls; };
+    const Step steps[] = {
+        {"1", {"webview.Reload"}},
+        {"3", {}},
+        {"-1", {}},
+        {"2", {"webview.Reload"}},
+        {"2147483647", {}},
+        {"1", {"controller.Close"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::string("kind ") + st.kind);
+        EXPECT_EQ(rt::fireAndLog(app.proc.pid, runtime, std::string("failed ") + st.kind),
+                  failureLog(st.kind, st.calls));
+    }
+    EXPECT_TRUE(exitsWith(app.proc, 0));
+    EXPECT_EQ(rt::count(runtime, "webview.Reload"), 2);
+    expectOneFallbackStart();
+}
+
+// The browser process exiting takes every object of the runtime with it: the app closes
+// the lost controller and starts the runtime again in the same window, as at its start,
+// with the home page and the zoom in force. A second exit within a minute hands over to
+// the browser instead.
+TEST(AppProcessFailed, BrowserExitRestartsInTheSameWindowUntilTheSecondInAMinute) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "zoom 1.25"));
+    ASSERT_EQ(readBytes(zoomFile), "1.250");
+    const std::string hwnd = std::to_string(reinterpret_cast<uintptr_t>(app.wnd));
+
+    const size_t mark = rt::log(runtime).size();
+    EXPECT_EQ(withoutLostFocus(rt::fireAndLog(app.proc.pid, runtime, "failed 0")),
+              failureLog("0", {"controller.Close on a lost object", firstStart}));
+    ASSERT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") == 2; }, seenApp(app)));
+    std::vector<std::string> want = {
+        "invoke environment-completed 0x0 object",
+        "environment.CreateCoreWebView2Controller " + hwnd + " (parent shown)",
+        "environment-completed returned 0x0",
+    };
+    for (const std::string& line : controllerSetUp(app.wnd, "1.25")) want.push_back(line);
+    EXPECT_EQ(rt::logSpan(runtime, "invoke environment-completed", "controller.MoveFocus", mark), want);
+    // Of the lost objects only the controller was touched, to close it.
+    auto log = withoutLostFocus(rt::log(runtime));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("lost") != std::string::npos; }),
+              1);
+    // The same window, filled by the new view, whose events reach the app again.
+    EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
+    EXPECT_TRUE(viewFillsClient(app.wnd));
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "title Again"));
+    EXPECT_EQ(text(app.wnd), L"Again");
+
+    EXPECT_EQ(withoutLostFocus(rt::fireAndLog(app.proc.pid, runtime, "failed 0")),
+              failureLog("0", {"controller.Close on a lost object"}));
+    EXPECT_TRUE(exitsWith(app.proc, 0));
+    EXPECT_EQ(rt::count(runtime, firstStart), 2);
+    expectOneFallbackStart();
+}
+
+// A start after the browser's exit that fails at any step hands over to the browser, as
+// a failed first start does.
+TEST(AppProcessFailed, BrowserExitThenAFailedStartFallsBack) {
+    const char* configs[] = {"entry=fail",      "entry=sfalse",    "environment=fail", "environment=null",
+                             "controller=fail", "controller=null", "controller=failobj"};
+    installApp();
+    for (const char* config : configs) {
+        SCOPED_TRACE(config);
+        ASSERT_TRUE(rt::install(runtime));
+        DeleteFileW((chrome + L".log").c_str());
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        rt::configure(runtime, config); // read at the next start
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "failed 0"));
+        EXPECT_TRUE(exitsWith(app.proc, 0));
+        EXPECT_EQ(rt::count(runtime, firstStart), 2) << seenLog();
+        EXPECT_EQ(rt::count(runtime, "controller.AddRef"), 1) << seenLog();
+        expectOneFallbackStart();
+    }
+}
+
+// A runtime that accepts the start but never produces a controller: the browser takes
+// over once the 30 seconds are up, and a completion arriving afterwards does nothing.
+struct Unfinished {
+    const char* label;
+    const char* config;
+};
+void PrintTo(const Unfinished& c, std::ostream* os) { *os << c.label; }
+
+const Unfinished unfinished[] = {
+    {"environment_never_completes", "environment=never"},
+    {"controller_completes_too_late", "controller=late"}, // once the window is being destroyed
+};
+
+class AppStartDeadline : public testing::TestWithParam<Unfinished> {};
+
+TEST_P(AppStartDeadline, EndsInOneFallbackStartAfterThirtySeconds) {
+    installApp(GetParam().config);
+    const auto started = std::chrono::steady_clock::now();
+    Proc p = startApp();
+    ASSERT_TRUE(waitWindow(p.pid, L"VLApp")) << describeProcess(p);
+    EXPECT_TRUE(exitsWith(p, 0, 30000ms + patience));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 30000ms);
+    expectOneFallbackStart();
+    EXPECT_EQ(rt::count(runtime, "controller.AddRef"), 0) << seenLog();
+    EXPECT_EQ(rt::count(runtime, "controller.Close"), 0) << seenLog();
+    if (std::string(GetParam().config) == "controller=late") {
+        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller-completed returned"),
+                  (std::vector<std::string>{"invoke controller-completed 0x0 object",
+                                            "controller-completed returned 0x0"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, AppStartDeadline, testing::ValuesIn(unfinished),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "checks.h"
 #include "installation.h"
 #include "lang.h"
 #include "setup_ui.h"
@@ -28,7 +29,7 @@ TEST(Chooser, LayoutAtEachResolution) {
         setDpi(d);
         Proc p = start(velmoraExe());
         Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
-        ASSERT_TRUE(c.ok);
+        ASSERT_TRUE(c.ok) << describeProcess(p);
         RECT client{};
         GetClientRect(c.wnd, &client);
         EXPECT_EQ(client.right, scaledAt(340, d));
@@ -54,7 +55,7 @@ TEST(Chooser, LayoutAtEachResolution) {
         EXPECT_EQ(SendMessageW(c.radios[0], BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_EQ(SendMessageW(c.radios[1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
         EXPECT_EQ(SendMessageW(c.radios[2], BM_GETCHECK, 0, 0), BST_UNCHECKED);
-        EXPECT_TRUE(waitUntil([&] { return focusOf(c.wnd) == c.radios[0]; }));
+        EXPECT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[0]; }, seenIn(p)));
         kill(p);
         waitExit(p);
     }
@@ -88,21 +89,21 @@ TEST_P(ChooserPick, LeadsToTheWizardInThatLanguage) {
     const Lang& want = langs[c.lang];
     Proc p = start(velmoraExe());
     Chooser ch = chooserControls(waitWindow(p.pid, L"VLLang"));
-    ASSERT_TRUE(ch.ok);
+    ASSERT_TRUE(ch.ok) << describeProcess(p);
     // Keys go where the focus is: on the Sorani radio once the chooser is ready.
-    ASSERT_TRUE(waitUntil([&] { return focusOf(ch.wnd) == ch.radios[0]; }));
+    ASSERT_TRUE(waitFor([&] { return focusOf(ch.wnd) == ch.radios[0]; }, seenIn(p)));
     for (UINT k : c.keys) key(k);
     if (c.clickRadio >= 0) {
         click(ch.radios[c.clickRadio]);
         click(ch.ok);
     }
     HWND w = waitWindow(p.pid, L"VLSetup");
-    ASSERT_TRUE(w);
+    ASSERT_TRUE(w) << describeProcess(p);
     EXPECT_TRUE(topWindows(p.pid, L"VLLang").empty()); // the chooser is gone, not hidden
     EXPECT_EQ(narrow(text(w)), want.Title);
     EXPECT_EQ((exStyle(w) & WS_EX_LAYOUTRTL) != 0, want.RTL);
     Wizard z = wizardControls(w);
-    ASSERT_TRUE(z.head);
+    ASSERT_TRUE(z.head) << describeProcess(p);
     EXPECT_EQ(narrow(text(z.head)), want.Welcome);
     kill(p);
 }
@@ -113,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ChooserPick, testing::ValuesIn(picks),
 TEST(Chooser, EscapeLeavesItOpenWithTheSameTick) {
     Proc p = start(velmoraExe());
     Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
-    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(c.ok) << describeProcess(p);
     click(c.radios[2]);
-    ASSERT_TRUE(waitUntil([&] { return focusOf(c.wnd) == c.radios[2]; }));
+    ASSERT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[2]; }, seenIn(p)));
     key(VK_ESCAPE);
-    ASSERT_TRUE(sync(c.ok));
+    ASSERT_TRUE(syncKeys(c.wnd)) << describeProcess(p);
     EXPECT_TRUE(IsWindowVisible(c.wnd));
     EXPECT_EQ(SendMessageW(c.radios[2], BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(topWindows(p.pid, L"VLSetup").empty());
@@ -157,13 +158,13 @@ TEST(Chooser, ClosingInAnyWayEndsWithNothingWritten) {
         Proc p = start(velmoraExe(), {}, {{L"TMP", L"C:\\chooser-temp"}, {L"TEMP", L"C:\\chooser-temp"},
                                           {L"LOCALAPPDATA", L"C:\\chooser-lad"}});
         Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
-        ASSERT_TRUE(c.ok);
+        ASSERT_TRUE(c.ok) << describeProcess(p);
         click(c.radios[2]);
-        ASSERT_TRUE(waitUntil([&] { return focusOf(c.wnd) == c.radios[2]; }));
+        ASSERT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[2]; }, seenIn(p)));
         if (how == closeMessage) PostMessageW(c.wnd, WM_CLOSE, 0, 0);
         if (how == systemMenu) PostMessageW(c.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         if (how == altF4) key(VK_F4, true);
-        EXPECT_EQ(waitExit(p), 0u);
+        EXPECT_TRUE(exitsWith(p, 0));
         EXPECT_TRUE(topWindows(p.pid, L"VLSetup").empty());
         EXPECT_TRUE(tree(L"C:\\chooser-temp").empty());
         EXPECT_FALSE(exists(L"C:\\chooser-lad"));

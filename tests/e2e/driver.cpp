@@ -86,6 +86,21 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     return {pi.hProcess, pi.dwProcessId};
 }
 
+Proc& Proc::operator=(Proc&& o) noexcept {
+    if (this != &o) {
+        this->~Proc();
+        handle = std::exchange(o.handle, nullptr);
+        pid = o.pid;
+    }
+    return *this;
+}
+
+Proc::~Proc() {
+    if (!handle) return;
+    kill(*this);
+    CloseHandle(handle);
+}
+
 std::optional<DWORD> waitExit(const Proc& p, Ms timeout) {
     if (!p.handle || WaitForSingleObject(p.handle, (DWORD)timeout.count()) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
@@ -94,7 +109,9 @@ std::optional<DWORD> waitExit(const Proc& p, Ms timeout) {
 }
 
 void kill(const Proc& p) {
-    if (p.handle) TerminateProcess(p.handle, 99);
+    if (!p.handle || WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0) return;
+    TerminateProcess(p.handle, 99);
+    WaitForSingleObject(p.handle, (DWORD)patience.count());
 }
 
 std::wstring className(HWND w) {
@@ -258,6 +275,27 @@ bool sync(HWND button, Ms timeout) {
     return ok;
 }
 
+bool syncKeys(HWND w, Ms timeout) {
+    DWORD self = GetCurrentThreadId(), target = GetWindowThreadProcessId(w, nullptr);
+    if (!AttachThreadInput(self, target, TRUE)) return false;
+    // The thread's key state changes as it takes the key's messages: down once it has
+    // taken the press, up again once it has taken the release.
+    auto press = [](bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = VK_F24;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        SendInput(1, &i, sizeof i);
+    };
+    auto down = [] { return (GetKeyState(VK_F24) & 0x8000) != 0; };
+    press(false);
+    bool ok = waitUntil(down, timeout);
+    press(true);
+    ok = waitUntil([&] { return !down(); }, timeout) && ok;
+    AttachThreadInput(self, target, FALSE);
+    return ok;
+}
+
 HWND waitMessageBox(DWORD pid, Ms timeout) { return waitWindow(pid, L"#32770", timeout); }
 
 std::wstring messageBoxText(HWND box) {
@@ -368,13 +406,17 @@ Image capture(const RECT& r) {
     return img;
 }
 
-Image captureSettled(const RECT& r, Ms timeout) {
+Image captureSettled(HWND w, const RECT& r, Ms timeout) {
+    // Sent across threads: returns once every pending WM_PAINT has been handled.
+    RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     Image last, now;
     waitUntil(
         [&] {
             now = capture(r);
             bool same = !now.pixels.empty() && now.pixels == last.pixels;
             last = now;
+            DWORD_PTR unused;
+            SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &unused);
             return same;
         },
         timeout);
@@ -559,20 +601,32 @@ std::string regSz(const std::wstring& text) {
 
 std::string regDword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 
-std::vector<std::wstring> childProcesses(DWORD pid) {
-    std::vector<std::wstring> out;
+// Every running process as (parent, executable name in lower case).
+static std::vector<std::pair<DWORD, std::wstring>> processList() {
+    std::vector<std::pair<DWORD, std::wstring>> out;
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snap == INVALID_HANDLE_VALUE) return out;
     PROCESSENTRY32W e{};
     e.dwSize = sizeof e;
     for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e)) {
-        if (e.th32ParentProcessID != pid) continue;
         std::wstring name = e.szExeFile;
         for (auto& c : name) c = towlower(c);
-        out.push_back(name);
+        out.emplace_back(e.th32ParentProcessID, name);
     }
     CloseHandle(snap);
     return out;
+}
+
+std::vector<std::wstring> childProcesses(DWORD pid) {
+    std::vector<std::wstring> out;
+    for (auto& [parent, name] : processList())
+        if (parent == pid) out.push_back(name);
+    return out;
+}
+
+bool isRunning(const std::wstring& exeName) {
+    auto all = processList();
+    return std::any_of(all.begin(), all.end(), [&](const auto& p) { return p.second == exeName; });
 }
 
 void setDpi(DWORD value) {
@@ -668,6 +722,82 @@ void deleteRegTree(HKEY root, const std::wstring& key) { RegDeleteTreeW(root, ke
 } // namespace drv
 
 namespace drv {
+
+// Long texts (a wizard page's body) are cut: the start tells them apart.
+static std::string quoted(const std::wstring& t) {
+    std::string s = narrow(t.size() > 60 ? t.substr(0, 60) + L"…" : t);
+    for (size_t i = 0; (i = s.find_first_of("\r\n", i)) != std::string::npos;) s.replace(i, 1, " ");
+    return "\"" + s + "\"";
+}
+
+static std::string shortDescription(HWND w) {
+    return narrow(className(w)) + " " + quoted(text(w)) + (IsWindowVisible(w) ? " shown" : " hidden") +
+           (IsWindowEnabled(w) ? "" : " disabled");
+}
+
+std::string describeWindow(HWND w) {
+    if (!w) return "no window";
+    if (!IsWindow(w)) return "a window that is gone";
+    RECT r = windowRect(w);
+    std::string out = shortDescription(w) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
+                      std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    HWND focus = focusOf(w);
+    out += "; focus: " + (focus ? shortDescription(focus) : std::string("none"));
+    auto kids = children(w);
+    if (!kids.empty()) out += "; controls:";
+    for (HWND k : kids) out += " [" + shortDescription(k) + "]";
+    return out;
+}
+
+std::string describeProcess(const Proc& p) {
+    if (!p.handle) return "no process was started";
+    std::string out = "process " + std::to_string(p.pid);
+    if (auto code = waitExit(p, 0ms)) return out + " exited with " + std::to_string(*code);
+    out += " running; visible windows:";
+    struct Ctx { DWORD pid; std::string* out; } ctx{p.pid, &out};
+    size_t before = out.size();
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == c.pid && IsWindowVisible(w)) *c.out += "\n  " + describeWindow(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    if (out.size() == before) out += " none";
+    return out;
+}
+
+std::string describeFolder(const std::wstring& dir) {
+    if (!exists(dir)) return narrow(dir) + " is not there";
+    if (!isDir(dir)) return narrow(dir) + " is a file";
+    std::string out = narrow(dir) + " holds:";
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return out + " (unreadable)";
+    do {
+        std::wstring name = f.cFileName;
+        if (name != L"." && name != L"..") out += " " + quoted(name);
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    return out;
+}
+
+std::string describeChildren(const Proc& p) {
+    std::string out = "processes started by " + std::to_string(p.pid) + ":";
+    auto kids = childProcesses(p.pid);
+    for (const auto& k : kids) out += " " + narrow(k);
+    return kids.empty() ? out + " none" : out;
+}
+
+std::string lastLines(const std::vector<std::string>& lines, size_t n) {
+    if (lines.empty()) return "(nothing)";
+    size_t from = lines.size() > n ? lines.size() - n : 0;
+    std::string out = from ? "... " + std::to_string(from) + " lines before, then" : "";
+    for (size_t i = from; i < lines.size(); i++) out += "\n  " + lines[i];
+    return out;
+}
 
 bool hostSymlink(const std::wstring& target, const std::wstring& link) {
     using UnixName = char* (*)(const wchar_t*);

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace drv {
@@ -35,9 +37,16 @@ constexpr Ms patience = 30000ms;
 // benchmark polls every millisecond, where the moment is the figure.
 bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience, Ms step = 20ms);
 
+// A started process, owned: when its owner goes (a test ending, also early on a failed
+// assertion) it is ended if still running and its handle is closed.
 struct Proc {
     HANDLE handle = nullptr;
     DWORD pid = 0;
+    Proc() = default;
+    Proc(HANDLE h, DWORD id) : handle(h), pid(id) {}
+    Proc(Proc&& o) noexcept : handle(std::exchange(o.handle, nullptr)), pid(o.pid) {}
+    Proc& operator=(Proc&& o) noexcept;
+    ~Proc();
 };
 // Starts exe with the given arguments (each quoted as needed). env: variables to set;
 // an empty value removes the variable. The rest of this process's environment is kept.
@@ -45,6 +54,7 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
            const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"");
 // The exit code, or nothing when the process is still running at the deadline.
 std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
+// Ends the process and waits until it has gone (its files are then free).
 void kill(const Proc& p);
 
 // Top-level windows of a process (pid 0: any process) with that class, visible or not.
@@ -77,8 +87,13 @@ std::wstring treeItemText(HWND tree, HTREEITEM item);
 HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
 
 // Returns once every message posted to button's thread before the call was handled
-// (the button's pushed state is toggled through the same queue and read back).
+// (the button's pushed state is toggled through the same queue and read back). Keys are
+// not posted messages: a thread takes them only once no posted message is left.
 bool sync(HWND button, Ms timeout = patience);
+// Returns once w's thread has taken every key pressed before the call: a key of no use
+// (F24) is pressed last, and the thread's key state, shared for the while, shows when
+// it has been taken.
+bool syncKeys(HWND w, Ms timeout = patience);
 
 // The message box (#32770) of a process, its text, and a press of one of its buttons.
 HWND waitMessageBox(DWORD pid, Ms timeout = patience);
@@ -91,8 +106,28 @@ void pressButton(HWND box, int id);
 // true when the window answered with a nonzero result.
 bool sendText(HWND w, const std::string& bytes, ULONG_PTR kind = 0);
 
-// Records the windows of one class that are visible in any process at any moment from
-// its making to its end; it looks every millisecond, on a thread of its own.
+// What a failed check reports: a window with its controls, texts, visibility and focus;
+// a process's state and its visible windows; the last lines of a log.
+std::string describeWindow(HWND w);
+std::string describeProcess(const Proc& p);
+std::string lastLines(const std::vector<std::string>& lines, size_t n = 12);
+// A folder's entries, or that it is not there; the processes a process started.
+std::string describeFolder(const std::wstring& dir);
+std::string describeChildren(const Proc& p);
+
+// A handle of any kind, closed when its owner goes.
+struct HandleCloser {
+    void operator()(HANDLE h) const {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Records the windows of one class that are visible in any process while it runs; it
+// looks every millisecond, on a thread of its own, so a window that lives a few
+// milliseconds can be missed on a loaded machine. Only good for checking that no such
+// window was ever shown: a window that must have been shown is observed where it
+// happens (the stand-in runtime logs whether the app window was showing).
 class ShownWatch {
 public:
     explicit ShownWatch(const std::wstring& cls);
@@ -132,8 +167,11 @@ struct Image {
     COLORREF at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 Image capture(const RECT& screen);
-// The same once two captures in a row agree, so that painting has finished.
-Image captureSettled(const RECT& screen, Ms timeout = 5000ms);
+// A rectangle of window w (of any process) once it has painted: w and its controls are
+// first made to paint what they still owe, synchronously, and then two captures must
+// agree that are apart by a round trip through w's thread (the display is updated from
+// the painted window as that thread goes back to its messages).
+Image captureSettled(HWND w, const RECT& screen, Ms timeout = patience);
 // 24-bit bottom-up bitmap file; also reads the header logos.
 bool saveBmp(const Image& img, const std::wstring& path);
 std::optional<Image> loadBmp(const std::wstring& path);
@@ -171,6 +209,8 @@ std::string regDword(DWORD v);
 
 // Processes whose parent is pid, by executable name (lower case).
 std::vector<std::wstring> childProcesses(DWORD pid);
+// Whether any process of that executable name (lower case) is running.
+bool isRunning(const std::wstring& exeName);
 
 // Lines of a UTF-8 text file without their line ends; none when it is missing.
 std::vector<std::string> textLines(const std::wstring& path);

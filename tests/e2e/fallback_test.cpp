@@ -2,7 +2,7 @@
 // with which command line, and the default browser when there is none.
 #include <gtest/gtest.h>
 
-#include "driver.h"
+#include "checks.h"
 #include "settings.h"
 
 using namespace drv;
@@ -48,6 +48,14 @@ class Fallback : public testing::TestWithParam<FallbackCase> {};
 
 std::wstring pathOf(const Place& p) { return roots.at(p.base) + L"\\" + p.rest; }
 
+// What every browser of the case and the default browser logged, for a failure to show.
+std::string seenBrowsers(const std::vector<Place>& present) {
+    std::string out = "default browser log: " + lastLines(defaultBrowserLog());
+    for (const Place& p : present)
+        out += "; " + narrow(pathOf(p)) + " logged " + std::to_string(fakeBrowserLog(pathOf(p)).size()) + " lines";
+    return out;
+}
+
 TEST_P(Fallback, StartsTheFirstBrowserFoundInAppMode) {
     const FallbackCase& c = GetParam();
     const std::wstring exe = L"C:\\apps\\Velmora\\Velmora.exe";
@@ -59,15 +67,15 @@ TEST_P(Fallback, StartsTheFirstBrowserFoundInAppMode) {
     }
 
     Proc proc = start(exe, {}, roots);
-    EXPECT_EQ(waitExit(proc), 0u);
+    EXPECT_TRUE(exitsWith(proc, 0));
     const std::string home = homeUrl;
     if (c.started < 0) {
-        ASSERT_TRUE(waitUntil([] { return !defaultBrowserLog().empty(); }));
+        ASSERT_TRUE(waitFor([] { return !defaultBrowserLog().empty(); }, [&] { return seenBrowsers(c.present); }));
         EXPECT_EQ(defaultBrowserLog(), std::vector<std::string>{home});
         return;
     }
     std::wstring want = pathOf(c.present[c.started]);
-    ASSERT_TRUE(waitUntil([&] { return !fakeBrowserLog(want).empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !fakeBrowserLog(want).empty(); }, [&] { return seenBrowsers(c.present); }));
     std::wstring quoted = want.find(L' ') != std::wstring::npos ? L"\"" + want + L"\"" : want;
     EXPECT_EQ(fakeBrowserLog(want), std::vector<std::wstring>{quoted + L" --app=" + widen(home)});
     for (size_t i = 0; i < c.present.size(); i++)
@@ -92,8 +100,10 @@ TEST(FallbackUnsetVariables, NeverTriesARelativePath) {
     ASSERT_TRUE(copyTo(fakeBrowserExe(), relEdge));
 
     Proc proc = start(exe, {}, {{L"ProgramFiles", L""}, {L"ProgramFiles(x86)", L""}, {L"LOCALAPPDATA", L""}}, L"C:\\cwd");
-    EXPECT_EQ(waitExit(proc), 0u);
-    ASSERT_TRUE(waitUntil([] { return !defaultBrowserLog().empty(); }));
+    EXPECT_TRUE(exitsWith(proc, 0));
+    ASSERT_TRUE(waitFor([] { return !defaultBrowserLog().empty(); },
+                        [&] { return seenBrowsers({}) + "; relative Chrome logged " +
+                                     std::to_string(fakeBrowserLog(relChrome).size()) + " lines"; }));
     EXPECT_EQ(defaultBrowserLog(), std::vector<std::string>{homeUrl});
     EXPECT_FALSE(exists(relChrome + L".log"));
     EXPECT_FALSE(exists(relEdge + L".log"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lang.h"
+#include "checks.h"
 #include "setup_ui.h"
 
 using namespace drv;
@@ -43,9 +44,9 @@ TEST_P(Header, BandsLogoAndTextIndent) {
     setDpi(c.dpi);
     Proc p = start(velmoraExe(), {}, {{L"TMP", temp}, {L"TEMP", temp}});
     Wizard z = openWizard(p, c.lang);
-    ASSERT_TRUE(z.next);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }));
-    const Image img = captureSettled(clientRectOnScreen(z.wnd));
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }, seenIn(p)));
+    const Image img = captureSettled(z.wnd, clientRectOnScreen(z.wnd));
     setDpi(96);
     const int W = s(540), H = s(400);
     ASSERT_EQ(img.width, W);

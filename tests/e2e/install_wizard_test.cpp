@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver.h"
+#include "checks.h"
 #include "installation.h"
 #include "lang_order.h"
 #include "settings.h"
@@ -22,12 +22,14 @@ const std::wstring chrome = L"C:\\pf\\Google\\Chrome\\Application\\chrome.exe";
 const std::map<std::wstring, std::wstring> env = {{L"ProgramFiles", L"C:\\pf"}, {L"ProgramFiles(x86)", L""}};
 
 struct Outcome {
-    std::vector<int> bar;  // the positions the bar showed, in order, after it left 0
+    std::vector<int> bar;  // the positions the bar was seen at, in order, after it left 0
     HWND errorBox = nullptr;
 };
 
 // From the welcome page: types the folder, sets the desktop box and presses Install,
-// then follows the bar until the done page or an error box shows.
+// then follows the bar until the done page or an error box shows. Each step lasts about
+// a fifth of a second, which a poll on a loaded machine can miss; the last position
+// lasts (under the box, or on the done page) and is always seen.
 Outcome runInstall(const Proc& p, const Wizard& z, const std::wstring& folder, bool desktop) {
     if (z.page() == 0) {
         click(z.next);
@@ -37,20 +39,46 @@ Outcome runInstall(const Proc& p, const Wizard& z, const std::wstring& folder, b
     SendMessageW(z.desk, BM_SETCHECK, desktop ? BST_CHECKED : BST_UNCHECKED, 0);
     click(z.next);
     Outcome r;
+    auto note = [&] {
+        int pos = progressPos(z.bar);
+        if (pos != 0 && (r.bar.empty() || r.bar.back() != pos)) r.bar.push_back(pos);
+    };
     waitUntil(
         [&] {
             // Visibility first: the position is then read after the page has been set
             // up, never the one a previous run left.
             int page = z.page();
-            if (page == 2 || page == 3) {
-                int pos = progressPos(z.bar);
-                if (pos != 0 && (r.bar.empty() || r.bar.back() != pos)) r.bar.push_back(pos);
-            }
+            if (page == 2 || page == 3) note();
             if (page == 3) return true;
             r.errorBox = waitMessageBox(p.pid, 0ms);
             return r.errorBox != nullptr;
         });
+    // The poll that saw the end may have read the bar just before the last step.
+    if (z.page() == 3 || r.errorBox) note();
     return r;
+}
+
+// The positions seen are the worker's steps in their order, ending at the last one
+// expected. That every step is posted is checked where it is made (InstallWorker, on the
+// worker alone), and the bar's answer to each step where the driver posts them
+// (WizardProgress).
+testing::AssertionResult followsSteps(const std::vector<int>& seen, int last) {
+    const std::vector<int> steps = stepsUpTo(last);
+    auto print = [](const std::vector<int>& v) {
+        std::string out;
+        for (int x : v) out += " " + std::to_string(x);
+        return out;
+    };
+    size_t next = 0;
+    bool inOrder = true;
+    for (int pos : seen) {
+        while (next < steps.size() && steps[next] != pos) next++;
+        inOrder = inOrder && next < steps.size();
+        next++;
+    }
+    if (inOrder && !seen.empty() && seen.back() == last) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "bar seen at" << print(seen) << "; steps up to " << last << ":"
+                                       << print(steps);
 }
 
 struct FullCase {
@@ -67,27 +95,31 @@ TEST_P(InstallThroughWizard, InstallsInTheChosenLanguageAndFinishes) {
     ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
     Proc p = start(velmoraExe(), {}, env);
     Wizard z = openWizard(p, c.lang);
-    ASSERT_TRUE(z.wnd);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     // The folder's parent is typed; the wizard adds the product folder.
     Outcome r = runInstall(p, z, oddParent, c.desktop);
     ASSERT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
-    EXPECT_EQ(r.bar, stepsUpTo());
+    EXPECT_TRUE(followsSteps(r.bar, 100));
     EXPECT_EQ(text(z.next), widen(langAt(c.lang).Finish));
     expectInstalled(dir, langCodes[c.lang], *readBytes(velmoraExe()), c.desktop);
 
     SendMessageW(z.launch, BM_SETCHECK, c.launch ? BST_CHECKED : BST_UNCHECKED, 0);
     click(z.next);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     if (c.launch) {
         // The installed copy runs as the app and, with no runtime, opens the home page.
-        ASSERT_TRUE(waitUntil([&] { return !fakeBrowserLog(chrome).empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !fakeBrowserLog(chrome).empty(); },
+                            [&] { return "no browser log; " + describeChildren(p); }));
         EXPECT_NE(fakeBrowserLog(chrome)[0].find(widen(std::string("--app=") + homeUrl)), std::wstring::npos);
     } else {
         // Every saved shortcut makes Wine start its menu helper as a child, which under load
-        // may still be winding down; what must not be there is the installed copy.
+        // may still be winding down; what must not be there is the installed copy. It
+        // would have been started before the wizard ended, so it would now be running, or
+        // have started the browser, which would be running or have written its log.
         std::vector<std::wstring> kids = childProcesses(p.pid);
-        EXPECT_EQ(std::count(kids.begin(), kids.end(), L"velmora.exe"), 0);
-        EXPECT_FALSE(waitUntil([&] { return exists(chrome + L".log"); }, 3000ms));
+        EXPECT_EQ(std::count(kids.begin(), kids.end(), L"velmora.exe"), 0) << describeChildren(p);
+        EXPECT_FALSE(isRunning(L"chrome.exe"));
+        EXPECT_FALSE(exists(chrome + L".log"));
     }
 }
 
@@ -127,14 +159,14 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     Proc running = c.setUp();
     Proc p = start(velmoraExe(), {}, env);
     Wizard z = openWizard(p, 2);
-    ASSERT_TRUE(z.wnd);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     Outcome r = runInstall(p, z, dir, true);
-    ASSERT_TRUE(r.errorBox);
-    EXPECT_EQ(r.bar, stepsUpTo(c.lastProgress));
+    ASSERT_TRUE(r.errorBox) << describeProcess(p);
+    EXPECT_TRUE(followsSteps(r.bar, c.lastProgress));
     EXPECT_EQ(messageBoxText(r.errorBox), widen(langAt(2).ErrFolder));
     EXPECT_EQ(text(r.errorBox), widen(langAt(2).Title));
     pressButton(r.errorBox, IDOK);
-    EXPECT_TRUE(waitUntil([&] { return z.page() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
     EXPECT_EQ(text(z.dir), dir);
     expectNoShortcutsOrEntry();
 
@@ -144,10 +176,10 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     c.clear();
     r = runInstall(p, z, dir, true);
     EXPECT_FALSE(r.errorBox);
-    EXPECT_EQ(r.bar, stepsUpTo());
+    EXPECT_TRUE(followsSteps(r.bar, 100));
     expectInstalled(dir, "kmr", *readBytes(velmoraExe()), true);
     click(z.next);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFails, testing::ValuesIn(wizardFailCases),
@@ -193,16 +225,16 @@ TEST_P(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
     ASSERT_FALSE(started.empty());
     Proc p = start(started, {}, env);
     Wizard z = openWizard(p, 1);
-    ASSERT_TRUE(z.wnd);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     Outcome r = runInstall(p, z, c.typed, false);
     EXPECT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
-    EXPECT_EQ(r.bar, stepsUpTo());
+    EXPECT_TRUE(followsSteps(r.bar, 100));
     EXPECT_EQ(readBytes(here), readBytes(velmoraExe()));
     EXPECT_FALSE(exists(here + L".new"));
     EXPECT_EQ(readBytes(c.placed + L"\\velmora.dat"), "bad");
     SendMessageW(z.launch, BM_SETCHECK, BST_UNCHECKED, 0);
     click(z.next);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFromTarget, testing::ValuesIn(fromTargetCases),

@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "settings.h"
+#include "checks.h"
 #include "shell.h"
 
 using namespace drv;
@@ -50,15 +51,13 @@ std::vector<std::string> successMessages() {
 static std::vector<double> times;
 
 std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const std::string& lang,
-                                   const std::wstring& exe) {
+                                   const std::wstring& exe, std::source_location at) {
+    auto trace = calledFrom(at);
     const std::wstring log = L"C:\\installprobe.log";
     DeleteFileW(log.c_str());
     Proc p = start(exe, {dir, desktop ? L"1" : L"0", widen(lang), log});
-    EXPECT_TRUE(p.handle);
-    auto code = waitExit(p);
-    EXPECT_EQ(code, 0u);
-    if (!code) kill(p);
-    CloseHandle(p.handle);
+    EXPECT_TRUE(p.handle) << narrow(exe) << " did not start";
+    EXPECT_TRUE(exitsWith(p, 0)) << "; it logged: " << lastLines(textLines(log));
     std::vector<std::string> out;
     times.clear();
     std::istringstream in(readBytes(log).value_or(""));
@@ -85,7 +84,9 @@ static void expectLink(const std::wstring& link, const std::wstring& dir) {
     EXPECT_EQ(s->description, L"Velmora");
 }
 
-void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes, bool desktop) {
+void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes, bool desktop,
+                     std::source_location at) {
+    auto trace = calledFrom(at);
     EXPECT_TRUE(readBytes(dir + L"\\Velmora.exe") == exeBytes) << "executable differs";
     EXPECT_TRUE(readBytes(dir + L"\\Velmora.ico") == std::string(*builtinFile("assets/Velmora.ico")))
         << "icon differs";
@@ -124,7 +125,8 @@ void expectInstalled(const std::wstring& dir, const std::string& lang, const std
     EXPECT_EQ(names, want);
 }
 
-void expectNoShortcutsOrEntry() {
+void expectNoShortcutsOrEntry(std::source_location at) {
+    auto trace = calledFrom(at);
     EXPECT_FALSE(exists(startMenuLink()));
     EXPECT_FALSE(exists(desktopLink()));
     EXPECT_FALSE(regValueNames(uninstallKey));

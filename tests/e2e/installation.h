@@ -1,6 +1,7 @@
 // What an installation leaves behind, checked from outside, and the installation
 // worker run on its own: shared by the install and uninstall tests.
 #pragma once
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,16 @@ std::vector<std::string> successMessages();
 // Runs the worker through the probe program (exe: the probe, wherever it was copied)
 // into dir, and gives back what it posted. The run is ended at the deadline.
 std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const std::string& lang,
-                                   const std::wstring& exe = drv::installProbeExe());
+                                   const std::wstring& exe = drv::installProbeExe(),
+                                   std::source_location at = std::source_location::current());
 // Milliseconds from the worker's start to each message, in order.
 std::vector<double> lastRunTimes();
 
 // The three files, the shortcuts (the desktop one only when wanted) and the ten values
 // of the uninstall entry, with their exact types and data.
 void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes,
-                     bool desktop);
+                     bool desktop, std::source_location at = std::source_location::current());
 // Nothing of an installation but what is named outside it: shortcuts and entry.
-void expectNoShortcutsOrEntry();
+void expectNoShortcutsOrEntry(std::source_location at = std::source_location::current());
 
 } // namespace inst

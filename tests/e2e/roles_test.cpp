@@ -2,7 +2,7 @@
 // shows the language chooser, the uninstaller asks its question in the marker's language.
 #include <gtest/gtest.h>
 
-#include "driver.h"
+#include "checks.h"
 #include "lang.h"
 #include "settings.h"
 
@@ -72,26 +72,27 @@ TEST_P(Roles, RoleIsChosenFromNameMarkerAndArguments) {
     ASSERT_TRUE(p.handle);
     switch (c.role) {
     case Seen::app:
-        EXPECT_EQ(waitExit(p), 0u);
-        ASSERT_TRUE(waitUntil([&] { return !fakeBrowserLog(chrome).empty(); }));
+        EXPECT_TRUE(exitsWith(p, 0));
+        ASSERT_TRUE(waitFor([&] { return !fakeBrowserLog(chrome).empty(); },
+                            [] { return "no browser log; default browser log: " + lastLines(defaultBrowserLog()); }));
         EXPECT_NE(fakeBrowserLog(chrome)[0].find(widen(std::string("--app=") + homeUrl)), std::wstring::npos);
         break;
     case Seen::installer: {
         HWND chooser = waitWindow(p.pid, L"VLLang");
-        ASSERT_TRUE(chooser);
+        ASSERT_TRUE(chooser) << describeProcess(p);
         PostMessageW(chooser, WM_CLOSE, 0, 0);
-        EXPECT_EQ(waitExit(p), 0u);
+        EXPECT_TRUE(exitsWith(p, 0));
         EXPECT_FALSE(exists(chrome + L".log"));
         break;
     }
     case Seen::uninstaller: {
         HWND box = waitMessageBox(p.pid);
-        ASSERT_TRUE(box);
+        ASSERT_TRUE(box) << describeProcess(p);
         buildLangs();
         EXPECT_EQ(narrow(messageBoxText(box)), langs[c.lang].UninstallAsk);
         EXPECT_EQ(narrow(text(box)), "Velmora");
         pressButton(box, IDNO);
-        EXPECT_EQ(waitExit(p), 0u);
+        EXPECT_TRUE(exitsWith(p, 0));
         EXPECT_FALSE(exists(chrome + L".log"));
         break;
     }

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "driver.h"
+#include "checks.h"
 
 using namespace drv;
 
@@ -26,7 +26,7 @@ TEST(DisplayResources, FollowTheResolutionSetInTheRegistry) {
         setDpi(r.logPixels);
         const std::wstring out = L"C:\\probe-" + std::to_wstring(r.logPixels) + L".txt";
         Proc p = start(probe, {out});
-        ASSERT_EQ(waitExit(p), 0u) << r.logPixels;
+        ASSERT_TRUE(exitsWith(p, 0)) << "at " << r.logPixels;
         auto got = readBytes(out);
         ASSERT_TRUE(got) << r.logPixels;
         EXPECT_EQ(*got, r.want + "\n") << "LogPixels " << r.logPixels;

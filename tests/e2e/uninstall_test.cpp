@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "datadir.h"
-#include "driver.h"
+#include "checks.h"
 #include "installation.h"
 #include "lang.h"
 #include "win.h"
@@ -34,7 +34,9 @@ std::wstring textOf(const std::string& lang, std::string Lang::*field) {
 }
 
 // Everything the uninstaller removes itself, before its closing box is answered.
-void expectRemovedButExecutable(const std::wstring& dir) {
+void expectRemovedButExecutable(const std::wstring& dir,
+                                std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
     expectNoShortcutsOrEntry();
     EXPECT_FALSE(exists(dir + L"\\Velmora.ico"));
     EXPECT_FALSE(exists(dir + L"\\velmora.dat"));
@@ -42,30 +44,32 @@ void expectRemovedButExecutable(const std::wstring& dir) {
 }
 
 // Answers Yes and then the closing box; the process has ended when this returns.
-void uninstallWithYes(const Proc& p, const std::string& lang, const std::function<void()>& beforeOk = {}) {
+void uninstallWithYes(const Proc& p, const std::string& lang, const std::function<void()>& beforeOk = {},
+                      std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
     HWND ask = waitMessageBoxWithText(p.pid, textOf(lang, &Lang::UninstallAsk));
-    ASSERT_TRUE(ask);
+    ASSERT_TRUE(ask) << describeProcess(p);
     EXPECT_EQ(text(ask), L"Velmora");
     pressButton(ask, IDYES);
     HWND done = waitMessageBoxWithText(p.pid, textOf(lang, &Lang::UninstallDone));
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(done) << describeProcess(p);
     EXPECT_EQ(text(done), L"Velmora");
     // The deletion of the executable is only started once this box is closed.
-    EXPECT_TRUE(childProcesses(p.pid).empty());
+    EXPECT_TRUE(childProcesses(p.pid).empty()) << describeChildren(p);
     if (beforeOk) beforeOk();
     pressButton(done, IDOK);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
 }
 
 TEST(Uninstaller, NoChangesNothingAndStartsNothing) {
     installReal(defaultDir, "kmr", true);
     Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
     HWND ask = waitMessageBoxWithText(p.pid, textOf("kmr", &Lang::UninstallAsk));
-    ASSERT_TRUE(ask);
+    ASSERT_TRUE(ask) << describeProcess(p);
     pressButton(ask, IDNO);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     // A command started now would still be waiting out its pause.
-    EXPECT_TRUE(childProcesses(p.pid).empty());
+    EXPECT_TRUE(childProcesses(p.pid).empty()) << describeChildren(p);
     expectInstalled(defaultDir, "kmr", *readBytes(velmoraExe()), true);
     EXPECT_TRUE(exists(data() + L"\\zoom.txt"));
     EXPECT_TRUE(exists(data() + L"\\EBWebView\\Default\\Preferences"));
@@ -77,8 +81,8 @@ struct YesCase {
     std::wstring dir = defaultDir;
     bool desktop = true;
     std::map<std::wstring, std::wstring> env = {};
-    // Before the uninstaller starts; a handle it gives back is closed at the end.
-    std::function<HANDLE()> setUp = [] { return nullptr; };
+    // Before the uninstaller starts; a handle it gives back is held to the end.
+    std::function<Handle()> setUp = [] { return Handle(); };
     bool folderGoes = true;
     bool dataGoes = true;
     std::function<void()> check = [] {};
@@ -86,9 +90,9 @@ struct YesCase {
 
 void PrintTo(const YesCase& c, std::ostream* os) { *os << c.label; }
 
-HANDLE holdOpen(const std::wstring& path) {
+Handle holdOpen(const std::wstring& path) {
     // Shared for reading only: neither deleted nor renamed while it is held.
-    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return Handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 const YesCase yesCases[] = {
@@ -103,7 +107,7 @@ const YesCase yesCases[] = {
          [] {
              writeText(defaultDir + L"\\my notes.txt", "mine");
              writeText(defaultDir + L"\\Velmora.exe.new", "left over");
-             return HANDLE(nullptr);
+             return Handle();
          },
      .folderGoes = false,
      .check =
@@ -136,7 +140,7 @@ const YesCase yesCases[] = {
              }
              EXPECT_GT(deep.size(), 300u);
              SetFileAttributesW((d + L"\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-             return HANDLE(nullptr);
+             return Handle();
          },
      .check = [] { EXPECT_FALSE(exists(L"\\\\?\\" + data())); }},
     // Never followed: what a link in the data folder points at stays. (Wine cannot
@@ -147,7 +151,7 @@ const YesCase yesCases[] = {
          [] {
              writeText(L"C:\\outside\\keep.txt", "mine");
              EXPECT_TRUE(hostSymlink(L"C:\\outside", data() + L"\\link"));
-             return HANDLE(nullptr);
+             return Handle();
          },
      .dataGoes = false,
      .check =
@@ -167,7 +171,7 @@ const YesCase yesCases[] = {
      .setUp =
          [] {
              copyTo(velmoraExe(), L"C:\\t\\Windows_NT\\Velmora\\Velmora.exe");
-             return HANDLE(nullptr);
+             return Handle();
          },
      .check = [] { EXPECT_TRUE(exists(L"C:\\t\\Windows_NT\\Velmora\\Velmora.exe")); }},
 };
@@ -177,7 +181,7 @@ class UninstallerYes : public testing::TestWithParam<YesCase> {};
 TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
     const YesCase& c = GetParam();
     installReal(c.dir, c.lang, c.desktop);
-    HANDLE held = c.setUp();
+    Handle held = c.setUp();
     Proc p = start(c.dir + L"\\Velmora.exe", {L"--uninstall"}, c.env);
     uninstallWithYes(p, c.lang, [&] {
         expectRemovedButExecutable(c.dir);
@@ -185,16 +189,16 @@ TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
             EXPECT_FALSE(exists(data()));
         }
     });
+    auto seen = [&] { return describeFolder(c.dir) + "; " + describeChildren(p); };
     if (c.folderGoes) {
-        EXPECT_TRUE(waitUntil([&] { return !exists(c.dir); })) << "folder still there";
+        EXPECT_TRUE(waitFor([&] { return !exists(c.dir); }, seen));
     } else {
-        EXPECT_TRUE(waitUntil([&] { return childProcesses(p.pid).empty(); }));
+        EXPECT_TRUE(waitFor([&] { return childProcesses(p.pid).empty(); }, seen));
         EXPECT_TRUE(isDir(c.dir));
         EXPECT_EQ(exists(c.dir + L"\\Velmora.exe"), held != nullptr);
     }
     EXPECT_TRUE(isDir(c.dir.substr(0, c.dir.rfind(L'\\'))));
     c.check();
-    if (held) CloseHandle(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerYes, testing::ValuesIn(yesCases),
@@ -244,7 +248,7 @@ TEST_P(UninstallerHostileFolder, RemovesItsOwnExecutableAndFolderOnly) {
     writeText(cwd + L"\\ping.bat", "@echo ran> C:\\cwd\\ping.bat.log\r\n");
     Proc p = start(dir + L"\\Velmora.exe", {L"--uninstall"}, {{L"x", L"y"}}, cwd);
     uninstallWithYes(p, "kmr");
-    EXPECT_TRUE(waitUntil([&] { return !exists(dir); })) << "still there: " << narrow(dir) << (exists(dir + L"\\Velmora.exe") ? "\\Velmora.exe" : "");
+    EXPECT_TRUE(waitFor([&] { return !exists(dir); }, [&] { return describeFolder(dir) + "; " + describeChildren(p); }));
     EXPECT_EQ(readBytes(parent + L"\\keep.txt"), "mine");
     if (!c.expanded.empty()) {
         EXPECT_TRUE(exists(decoy)) << narrow(decoy);
@@ -272,10 +276,11 @@ TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {
     // Both ask before either removes anything; the second then finds it all gone.
     Proc first = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
     Proc second = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
-    ASSERT_TRUE(waitMessageBoxWithText(second.pid, textOf("ckb", &Lang::UninstallAsk)));
+    ASSERT_TRUE(waitMessageBoxWithText(second.pid, textOf("ckb", &Lang::UninstallAsk))) << describeProcess(second);
     uninstallWithYes(first, "ckb", [] { expectRemovedButExecutable(defaultDir); });
     uninstallWithYes(second, "ckb");
-    EXPECT_TRUE(waitUntil([&] { return !exists(defaultDir); }));
+    EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
+                        [&] { return describeFolder(defaultDir) + "; " + describeChildren(second); }));
     EXPECT_TRUE(isDir(oddParent));
 }
 

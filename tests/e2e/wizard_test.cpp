@@ -7,6 +7,9 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
+#include "checks.h"
 #include "install.h"
 #include "installation.h"
 #include "lang_order.h"
@@ -24,9 +27,9 @@ Wizard openAt(Proc& p, int lng, const std::map<std::wstring, std::wstring>& env 
 }
 
 // Moves to page 1 and waits until it is ready for keys.
-bool toFolderPage(const Wizard& z) {
+testing::AssertionResult toFolderPage(const Wizard& z) {
     click(z.next);
-    return waitUntil([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; });
+    return waitFor([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; }, [&] { return describeWindow(z.wnd); });
 }
 
 // The wizard's message box: its text, its caption and whether it asks yes or no.
@@ -58,7 +61,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     const Lang& L = langAt(li);
     Proc p;
     Wizard z = openAt(p, li, {{L"LOCALAPPDATA", L"C:\\Users\\a\\AppData\\Local"}});
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
 
     // Window and controls as made.
     EXPECT_EQ(narrow(text(z.wnd)), L.Title);
@@ -121,7 +124,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     auto expectPage = [&](int n) {
         SCOPED_TRACE("page " + std::to_string(n));
         const Page& pg = pages[n];
-        ASSERT_TRUE(waitUntil([&] { return z.page() == n; }));
+        ASSERT_TRUE(waitFor([&] { return z.page() == n; }, seenIn(p)));
         EXPECT_EQ(narrow(text(z.head)), pg.head);
         EXPECT_EQ(narrow(text(z.body)), pg.body);
         EXPECT_EQ(narrow(text(z.next)), pg.next);
@@ -132,7 +135,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
             EXPECT_EQ(IsWindowVisible(m.w) != 0, want) << m.what;
         }
         if (n != 2) {
-            EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+            EXPECT_TRUE(waitFor([&] { return focusOf(z.wnd) == z.next; }, seenIn(p)));
         }
     };
     expectPage(0);
@@ -147,7 +150,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         ASSERT_TRUE(hold.attached());
         click(z.next);
         expectPage(2);
-        EXPECT_TRUE(waitUntil([&] { return hold.held() == 1; })); // one worker, not yet run
+        EXPECT_TRUE(waitFor([&] { return hold.held() == 1; }, seenIn(p))); // one worker, not yet run
         EXPECT_EQ(progressPos(z.bar), 0);
         PostMessageW(z.wnd, msgDone, 1, 0);
         expectPage(3);
@@ -157,7 +160,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         EXPECT_EQ(SendMessageW(z.launch, BM_GETCHECK, 0, 0), BST_CHECKED);
         // Closing the last page ends at once, without a question.
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
-        EXPECT_EQ(waitExit(p), 0u);
+        EXPECT_TRUE(exitsWith(p, 0));
     }
     kill(p);
 }
@@ -179,16 +182,16 @@ TEST(WizardFolder, ProposedFromTheEnvironment) {
         SCOPED_TRACE(narrow(c.shown));
         Proc p;
         Wizard z = openAt(p, 2, {{L"LOCALAPPDATA", c.local}, {L"USERPROFILE", c.profile}});
-        ASSERT_TRUE(z.next);
+        ASSERT_TRUE(z.next) << describeProcess(p);
         ASSERT_TRUE(toFolderPage(z));
         EXPECT_EQ(text(z.dir), c.shown);
         ThreadHold hold(p.pid);
         click(z.next);
         if (c.accepted) {
-            EXPECT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+            EXPECT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == 1; }, seenIn(p)));
         } else {
             Box b = waitBox(p);
-            ASSERT_TRUE(b.wnd);
+            ASSERT_TRUE(b.wnd) << describeProcess(p);
             EXPECT_EQ(b.text, langAt(2).ErrFolder);
             EXPECT_EQ(z.page(), 1);
             EXPECT_EQ(hold.held(), 0);
@@ -234,7 +237,7 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
     const Lang& L = langAt(0);
     Proc p;
     Wizard z = openAt(p, 0, {{L"LOCALAPPDATA", L"C:\\lad"}});
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
@@ -246,20 +249,20 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
         if (c.accepted) {
             // Started: page 2 and one more worker. The held worker cannot answer, so
             // the driver reports a failure for it and the wizard goes back to page 1.
-            ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == workers + 1; }));
+            ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == workers + 1; }, seenIn(p)));
             workers++;
             EXPECT_EQ(text(z.dir), c.typed);
             PostMessageW(z.wnd, msgDone, 0, 0);
         }
         Box b = waitBox(p);
-        ASSERT_TRUE(b.wnd);
+        ASSERT_TRUE(b.wnd) << describeProcess(p);
         EXPECT_EQ(b.text, L.ErrFolder);
         EXPECT_EQ(b.caption, L.Title);
         EXPECT_FALSE(b.yesNo);
         EXPECT_EQ(z.page(), c.accepted ? 2 : 1); // the box shows over the page it came from
         EXPECT_EQ(hold.held(), workers);
         pressButton(b.wnd, IDOK);
-        ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return noBox(p) && z.page() == 1; }, seenIn(p)));
         EXPECT_EQ(text(z.dir), c.typed);
     }
     EXPECT_FALSE(exists(L"C:\\My Apps"));
@@ -274,7 +277,7 @@ TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
     const Lang& L = langAt(2);
     Proc p;
     Wizard z = openAt(p, 2);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     for (const std::wstring& typed : cases) {
         SCOPED_TRACE(narrow(typed.substr(0, 40)));
@@ -282,11 +285,11 @@ TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
         click(z.next);
         // The worker's own failure: the box shows over the progress page.
         Box b = waitBox(p);
-        ASSERT_TRUE(b.wnd);
+        ASSERT_TRUE(b.wnd) << describeProcess(p);
         EXPECT_EQ(b.text, L.ErrFolder);
         EXPECT_EQ(z.page(), 2);
         pressButton(b.wnd, IDOK);
-        ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return noBox(p) && z.page() == 1; }, seenIn(p)));
         EXPECT_EQ(text(z.dir), typed);
         EXPECT_TRUE(IsWindowEnabled(z.next));
     }
@@ -312,25 +315,25 @@ TEST(WizardFolder, BrowsingAppliesTheProductFolderRule) {
     const Lang& L = langAt(1);
     Proc p;
     Wizard z = openAt(p, 1);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.item.back()) + (c.ok ? " OK" : " Cancel"));
         setText(z.dir, L"D:\\Before");
         click(z.browse);
         HWND dlg = waitMessageBox(p.pid);
-        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(dlg) << describeProcess(p);
         EXPECT_EQ(GetWindow(dlg, GW_OWNER), z.wnd);
         bool titled = false;
         for (HWND k : children(dlg)) titled = titled || narrow(text(k)) == L.BrowseTitle;
         EXPECT_TRUE(titled);
         HWND tree = childByClassIndex(dlg, L"SysTreeView32", 0);
         HTREEITEM item = treeFind(tree, c.item);
-        ASSERT_TRUE(item);
+        ASSERT_TRUE(item) << describeWindow(dlg);
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
         pressButton(dlg, c.ok ? IDOK : IDCANCEL);
-        ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
-        ASSERT_TRUE(sync(z.next));
+        ASSERT_TRUE(waitFor([&] { return noBox(p); }, seenIn(p)));
+        ASSERT_TRUE(sync(z.next)) << describeProcess(p);
         EXPECT_EQ(text(z.dir), c.shown);
         EXPECT_EQ(z.page(), 1);
     }
@@ -362,7 +365,7 @@ TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
     const Lang& L = langAt(1);
     Proc p;
     Wizard z = openAt(p, 1);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     if (c.page == 1) {
         ASSERT_TRUE(toFolderPage(z));
         setText(z.dir, L"D:\\Keep this");
@@ -373,13 +376,13 @@ TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
         return waitBox(p);
     };
     Box b = ask();
-    ASSERT_TRUE(b.wnd);
+    ASSERT_TRUE(b.wnd) << describeProcess(p);
     EXPECT_EQ(b.text, L.CancelAsk);
     EXPECT_EQ(b.caption, L.Title);
     EXPECT_TRUE(b.yesNo);
     pressButton(b.wnd, IDNO);
-    ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
-    ASSERT_TRUE(sync(z.next));
+    ASSERT_TRUE(waitFor([&] { return noBox(p); }, seenIn(p)));
+    ASSERT_TRUE(sync(z.next)) << describeProcess(p);
     EXPECT_EQ(z.page(), c.page);
     EXPECT_TRUE(IsWindowVisible(z.wnd));
     if (c.page == 1) {
@@ -387,18 +390,18 @@ TEST_P(WizardLeave, AsksAndEndsOnlyOnYes) {
     }
     if (!c.byCancel) {
         // Alt+F4 is a close request too.
-        ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return focusOf(z.wnd) != nullptr; }, seenIn(p)));
         key(VK_F4, true);
         b = waitBox(p);
-        ASSERT_TRUE(b.wnd);
+        ASSERT_TRUE(b.wnd) << describeProcess(p);
         EXPECT_EQ(b.text, L.CancelAsk);
         pressButton(b.wnd, IDNO);
-        ASSERT_TRUE(waitUntil([&] { return noBox(p); }));
+        ASSERT_TRUE(waitFor([&] { return noBox(p); }, seenIn(p)));
     }
     b = ask();
-    ASSERT_TRUE(b.wnd);
+    ASSERT_TRUE(b.wnd) << describeProcess(p);
     pressButton(b.wnd, IDYES);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     kill(p);
 }
 
@@ -408,23 +411,23 @@ INSTANTIATE_TEST_SUITE_P(Table, WizardLeave, testing::ValuesIn(leaves),
 TEST(WizardLeave, NothingClosesTheInstallAndTheLastPageClosesAtOnce) {
     Proc p;
     Wizard z = openAt(p, 0);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
     click(z.next);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == 1; }, seenIn(p)));
     EXPECT_FALSE(IsWindowVisible(z.cancel));
     PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     PostMessageW(z.wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     key(VK_F4, true);
-    ASSERT_TRUE(sync(z.next));
+    ASSERT_TRUE(syncKeys(z.wnd)) << describeProcess(p); // the posted ones come before keys
     EXPECT_TRUE(noBox(p));
     EXPECT_EQ(z.page(), 2);
     PostMessageW(z.wnd, msgDone, 1, 0);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
     PostMessageW(z.wnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     kill(p);
 }
 
@@ -435,45 +438,45 @@ TEST(WizardProgress, FollowsTheWorkersMessages) {
     const Lang& L = langAt(2);
     Proc p;
     Wizard z = openAt(p, 2);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     const std::wstring typed = L"  C:\\Typed Here  ";
     setText(z.dir, typed);
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
     click(z.next);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == 1; }, seenIn(p)));
     EXPECT_EQ(progressPos(z.bar), 0);
     for (int pct : inst::stepsUpTo()) {
         PostMessageW(z.wnd, msgProgress, pct, 0);
-        EXPECT_TRUE(waitUntil([&] { return progressPos(z.bar) == pct; })) << pct;
+        EXPECT_TRUE(waitFor([&] { return progressPos(z.bar) == pct; }, seenIn(p))) << pct;
         EXPECT_EQ(z.page(), 2);
     }
 
     // Failure: the box over page 2, then page 1 with the text as typed.
     PostMessageW(z.wnd, msgDone, 0, 0);
     Box b = waitBox(p);
-    ASSERT_TRUE(b.wnd);
+    ASSERT_TRUE(b.wnd) << describeProcess(p);
     EXPECT_EQ(b.text, L.ErrFolder);
     EXPECT_EQ(b.caption, L.Title);
     EXPECT_EQ(z.page(), 2);
     pressButton(b.wnd, IDOK);
-    ASSERT_TRUE(waitUntil([&] { return noBox(p) && z.page() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return noBox(p) && z.page() == 1; }, seenIn(p)));
     EXPECT_EQ(text(z.dir), typed);
-    EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.next; }));
+    EXPECT_TRUE(waitFor([&] { return focusOf(z.wnd) == z.next; }, seenIn(p)));
 
     // A second start: a new worker, the bar back at 0.
     PostMessageW(z.wnd, msgProgress, 77, 0);
-    ASSERT_TRUE(waitUntil([&] { return progressPos(z.bar) == 77; }));
+    ASSERT_TRUE(waitFor([&] { return progressPos(z.bar) == 77; }, seenIn(p)));
     click(z.next);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == 2; }, seenIn(p)));
     EXPECT_EQ(progressPos(z.bar), 0);
     PostMessageW(z.wnd, msgProgress, 40, 0);
-    ASSERT_TRUE(waitUntil([&] { return progressPos(z.bar) == 40; }));
+    ASSERT_TRUE(waitFor([&] { return progressPos(z.bar) == 40; }, seenIn(p)));
 
     // Success: the last page with the bar full, whatever the last progress said.
     PostMessageW(z.wnd, msgDone, 1, 0);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
     EXPECT_EQ(progressPos(z.bar), 100);
     EXPECT_TRUE(noBox(p));
     kill(p);
@@ -485,73 +488,75 @@ TEST(WizardProgress, FollowsTheWorkersMessages) {
 TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
     Proc p;
     Wizard z = openAt(p, 1);
-    ASSERT_TRUE(z.next);
+    ASSERT_TRUE(z.next) << describeProcess(p);
     auto escapeIsIgnored = [&](int page) {
         key(VK_ESCAPE);
-        ASSERT_TRUE(sync(z.next));
+        ASSERT_TRUE(syncKeys(z.wnd)) << describeProcess(p);
         EXPECT_TRUE(noBox(p)) << page;
         EXPECT_EQ(z.page(), page);
         EXPECT_FALSE(waitExit(p, 0ms)) << page;
     };
     escapeIsIgnored(0);
     key(VK_RETURN);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 1 && focusOf(z.wnd) == z.next; }, seenIn(p)));
     escapeIsIgnored(1);
 
     // Tab visits the visible stops in the order they were made, from Next onwards.
     const HWND order[] = {z.cancel, z.dir, z.browse, z.desk, z.back, z.next};
     for (HWND want : order) {
         key(VK_TAB);
-        EXPECT_TRUE(waitUntil([&] { return focusOf(z.wnd) == want; }));
+        EXPECT_TRUE(waitFor([&] { return focusOf(z.wnd) == want; }, seenIn(p)));
     }
     for (int i = 0; i < 2; i++) key(VK_TAB);
-    ASSERT_TRUE(waitUntil([&] { return focusOf(z.wnd) == z.dir; }));
+    ASSERT_TRUE(waitFor([&] { return focusOf(z.wnd) == z.dir; }, seenIn(p)));
 
     // Enter in the folder box starts the install; on page 2 it does nothing more.
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
     key(VK_RETURN);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 2 && hold.held() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == 1; }, seenIn(p)));
     key(VK_RETURN);
     escapeIsIgnored(2);
     EXPECT_EQ(hold.held(), 1);
 
     PostMessageW(z.wnd, msgDone, 1, 0);
-    ASSERT_TRUE(waitUntil([&] { return z.page() == 3 && focusOf(z.wnd) == z.next; }));
+    ASSERT_TRUE(waitFor([&] { return z.page() == 3 && focusOf(z.wnd) == z.next; }, seenIn(p)));
     escapeIsIgnored(3);
     key(VK_RETURN);
-    EXPECT_EQ(waitExit(p), 0u);
+    EXPECT_TRUE(exitsWith(p, 0));
     kill(p);
 }
 
 // ---------------------------------------------------------------------------------------
 // A whole run with the real worker and startInstalled.
 
-// The installed copy is swapped for the fake browser, which records that it started.
-bool finishStarts(bool launchTicked, bool byClose) {
+// The installed copy is swapped for the fake browser, which records that it started and
+// ends. Whether it was started is settled once the wizard has ended, since it would have
+// been started before: it is then still running, a child of the wizard, or has written
+// its log. Nothing that must not happen is waited for.
+bool finishStarts(bool launchTicked, bool byClose, std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
     Proc p;
     Wizard z = openAt(p, 2);
     if (!z.next || !toFolderPage(z)) return false;
     const std::wstring typed = L"  C:\\My Apps\\کوردی  ", dir = L"C:\\My Apps\\کوردی\\Velmora";
     setText(z.dir, typed);
     click(z.next);
-    EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }));
+    EXPECT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
     EXPECT_EQ(progressPos(z.bar), 100);
     EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), std::optional<std::string>("kmr"));
     EXPECT_TRUE(copyTo(fakeBrowserExe(), dir + L"\\Velmora.exe"));
     if (!launchTicked) click(z.launch);
-    EXPECT_TRUE(waitUntil([&] { return (SendMessageW(z.launch, BM_GETCHECK, 0, 0) == BST_CHECKED) == launchTicked; }));
+    EXPECT_TRUE(waitFor([&] { return (SendMessageW(z.launch, BM_GETCHECK, 0, 0) == BST_CHECKED) == launchTicked; }, seenIn(p)));
     if (byClose) PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     else click(z.next);
-    EXPECT_EQ(waitExit(p), 0u);
-    kill(p);
-    // The copy, once started, writes its log at once. A start that should come gets the
-    // whole patience, one that should not a few seconds.
-    bool expected = launchTicked && !byClose;
-    bool started =
-        waitUntil([&] { return !fakeBrowserLog(dir + L"\\Velmora.exe").empty(); }, expected ? patience : 3000ms);
+    EXPECT_TRUE(exitsWith(p, 0));
+    const std::wstring copy = dir + L"\\Velmora.exe";
+    const auto kids = childProcesses(p.pid); // first: one that ended has logged before
+    bool started = std::count(kids.begin(), kids.end(), L"velmora.exe") > 0 || !fakeBrowserLog(copy).empty();
     if (started) {
-        EXPECT_EQ(fakeBrowserLog(dir + L"\\Velmora.exe")[0], L"\"" + dir + L"\\Velmora.exe\"");
+        EXPECT_TRUE(waitFor([&] { return !fakeBrowserLog(copy).empty(); }, [] { return "the copy runs, no log yet"; }));
+        EXPECT_EQ(fakeBrowserLog(copy), std::vector<std::wstring>{L"\"" + copy + L"\""});
     }
     return started;
 }
@@ -572,16 +577,16 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         SCOPED_TRACE(narrow(c.typed));
         Proc p;
         Wizard z = openAt(p, 1);
-        ASSERT_TRUE(z.next);
+        ASSERT_TRUE(z.next) << describeProcess(p);
         ASSERT_TRUE(toFolderPage(z));
         setText(z.dir, c.typed);
         click(z.next);
-        EXPECT_TRUE(waitUntil([&] { return z.page() == 3; }));
+        EXPECT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
         EXPECT_EQ(text(z.dir), c.typed);
         EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
         EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
-        EXPECT_EQ(waitExit(p), 0u);
+        EXPECT_TRUE(exitsWith(p, 0));
         kill(p);
     }
 }

@@ -5,17 +5,23 @@
 //
 // Beside the library:
 //   standin.log  every call with its arguments, one line each (UTF-8)
-//   standin.cfg  lines name=value that change single steps:
-//                entry=fail|sfalse, environment=fail|null|failobj,
-//                controller=fail|null|failobj, webview=fail|null,
+//   standin.cfg  lines name=value that change single steps, read at every start:
+//                entry=fail|sfalse, environment=fail|null|failobj|never,
+//                controller=fail|null|failobj|never|late, webview=fail|null,
 //                settings=fail|null|sfalse, title=fail|null, getzoom=fail,
-//                zoom=<starting factor>, delay=<ms before each completion>
+//                zoom=<starting factor>
+//                (never: no completion at all; late: the controller's completion
+//                only once its parent window is being destroyed)
 // Completions arrive later on the caller's thread, through a hidden window of class
 // "VelmoraStandIn" in the caller's process; that window also takes commands from a test
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
 //   title <text> | zoom <factor> | newwindow <address> | newwindow-failing |
-//   key <kind> <virtual key> | navigated
-// and logs "done <command>" when the app's handlers have returned.
+//   key <kind> <virtual key> | navigated | failed <process failure kind>
+// and logs "done <command>" when the app's handlers have returned. Kind 0, the browser
+// process exiting, loses every object of that start: their registrations are dropped
+// and any later call on them fails, logged with "on a lost object".
+// The entry point and the controller's creation log whether the app window was showing
+// at that moment, which a test watching from outside could miss.
 // Results handed back carry junk in their upper 32 bits, as a 32-bit HRESULT may.
 #include <windows.h>
 #include <objbase.h>
@@ -77,6 +83,21 @@ std::string cfg(const char* name) {
     return it == config.end() ? "" : it->second;
 }
 
+void readConfig() {
+    config.clear();
+    const std::string bytes = readAll(folder + L"\\standin.cfg");
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t nl = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? bytes.size() : nl + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    // Each start is a new browser, at its own starting factor.
+    factor = cfg("zoom").empty() ? 1.0 : atof(cfg("zoom").c_str());
+}
+
 std::string num(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -89,14 +110,26 @@ std::string hex(uint32_t v) {
     return "0x" + std::string(buf, r.ptr);
 }
 
-// Work for later on this thread: posted, or after a timer of `delay` ms.
+// Whether a window is showing, as the log reports it.
+std::string shownOrNot(HWND w) { return !IsWindow(w) ? "missing" : IsWindowVisible(w) ? "shown" : "hidden"; }
+
+// The app's window in this process, if it has one.
+HWND appWindow() {
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"VLApp", nullptr));) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId()) return w;
+    }
+    return nullptr;
+}
+
+// Work for later on this thread, posted.
 std::map<UINT_PTR, std::function<void()>> tasks;
 UINT_PTR lastTask;
-void later(std::function<void()> fn, int delay = 0) {
+void later(std::function<void()> fn) {
     UINT_PTR id = ++lastTask;
     tasks[id] = std::move(fn);
-    if (delay > 0) SetTimer(cmdWnd, id, delay, nullptr);
-    else PostMessageW(cmdWnd, WM_APP, id, 0);
+    PostMessageW(cmdWnd, WM_APP, id, 0);
 }
 void runTask(UINT_PTR id) {
     auto it = tasks.find(id);
@@ -105,7 +138,6 @@ void runTask(UINT_PTR id) {
     tasks.erase(it);
     fn();
 }
-int completionDelay() { return atoi(cfg("delay").c_str()); }
 
 // The app's callback objects, called through their own tables.
 void handlerAddRef(void* h) { reinterpret_cast<intptr_t (*)(void*)>((*static_cast<void***>(h))[1])(h); }
@@ -118,11 +150,19 @@ void complete(const char* what, void* handler, HRESULT hr, void* object) {
     record(std::string(what) + " returned " + hex((uint32_t)r));
 }
 
-// Objects: a table pointer and a name for the log.
+// Objects: a table pointer, a name for the log, and whether the browser they belonged to
+// has exited.
 struct Obj {
     void** vtbl;
     const char* name;
+    bool lost = false;
 };
+
+// Logs a call on an object; false for a lost object, whose calls fail and do nothing.
+bool called(Obj* self, const std::string& what) {
+    record(std::string(self->name) + "." + what + (self->lost ? " on a lost object" : ""));
+    return !self->lost;
+}
 
 template <int N>
 intptr_t unexpected(Obj* self) {
@@ -130,16 +170,16 @@ intptr_t unexpected(Obj* self) {
     return E_NOTIMPL;
 }
 intptr_t queryInterface(Obj* self, const GUID*, void** out) {
-    record(std::string(self->name) + ".QueryInterface");
+    if (!called(self, "QueryInterface")) return E_FAIL;
     *out = self;
     return S_OK;
 }
 intptr_t addRef(Obj* self) {
-    record(std::string(self->name) + ".AddRef");
+    called(self, "AddRef");
     return 2;
 }
 intptr_t release(Obj* self) {
-    record(std::string(self->name) + ".Release");
+    called(self, "Release");
     return 1;
 }
 
@@ -160,24 +200,36 @@ std::pair<int, void*> at(int slot, F fn) {
     return {slot, reinterpret_cast<void*>(fn)};
 }
 
-Obj environment, controller, webview, settings, eventArgs;
+// The objects of the current start, made anew by every call of the entry point.
+void **environmentTable, **controllerTable, **webviewTable, **settingsTable;
+Obj *environment, *controller, *webview, *settings;
+Obj eventArgs;
 
 // Event handlers the app registered, by event.
 std::map<std::string, std::vector<void*>> handlers;
 int64_t lastToken;
 intptr_t addHandler(Obj* self, const char* method, const char* event, void* handler, int64_t* token) {
-    record(std::string(self->name) + "." + method);
+    if (!called(self, method)) return E_FAIL;
     handlerAddRef(handler);
     handlers[event].push_back(handler);
     *token = ++lastToken;
     return S_OK;
 }
-void fire(const std::string& event, void* sender, void* args) {
-    for (void* h : handlers[event]) {
+void fire(const std::string& event, const std::vector<void*>& to, void* sender, void* args) {
+    for (void* h : to) {
         record("fire " + event);
         intptr_t r = handlerInvoke(h, sender, args);
         record(event + " returned " + hex((uint32_t)r));
     }
+}
+void fire(const std::string& event, void* sender, void* args) { fire(event, handlers[event], sender, args); }
+
+// The browser process is gone, and with it every object it served.
+void browserExits() {
+    for (Obj* o : {environment, controller, webview, settings}) o->lost = true;
+    handlers.clear();
+    if (viewWnd) DestroyWindow(viewWnd);
+    viewWnd = nullptr;
 }
 
 wchar_t* taskString(const std::wstring& s) {
@@ -186,86 +238,109 @@ wchar_t* taskString(const std::wstring& s) {
     return out;
 }
 
+// A controller's completion held back until its parent window is being destroyed.
+void* lateHandler;
+WNDPROC parentProc;
+LRESULT CALLBACK lateParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY && lateHandler) {
+        void* handler = std::exchange(lateHandler, nullptr);
+        Obj* ctl = controller;
+        later([handler, ctl] { complete("controller-completed", handler, S_OK, ctl); });
+    }
+    return CallWindowProcW(parentProc, w, msg, wp, lp);
+}
+
 // The environment.
-intptr_t createController(Obj*, HWND parent, void* handler) {
-    record("environment.CreateCoreWebView2Controller " + std::to_string((uintptr_t)parent));
+intptr_t createController(Obj* self, HWND parent, void* handler) {
+    if (!called(self, "CreateCoreWebView2Controller " + std::to_string((uintptr_t)parent) + " (parent " +
+                          shownOrNot(parent) + ")"))
+        return E_FAIL;
     handlerAddRef(handler);
-    later(
-        [parent, handler] {
-            std::string mode = cfg("controller");
-            if (mode == "fail") return complete("controller-completed", handler, E_FAIL, nullptr);
-            if (mode == "null") return complete("controller-completed", handler, S_OK, nullptr);
-            if (mode == "failobj") return complete("controller-completed", handler, E_FAIL, &controller);
-            if (IsWindow(parent))
-                viewWnd = CreateWindowExW(0, L"VelmoraStandInView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                          nullptr, module, nullptr);
-            complete("controller-completed", handler, S_OK, &controller);
-        },
-        completionDelay());
+    std::string mode = cfg("controller");
+    if (mode == "never") return S_OK;
+    if (mode == "late") {
+        lateHandler = handler;
+        parentProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(lateParentProc)));
+        return S_OK;
+    }
+    Obj* ctl = controller;
+    later([parent, handler, mode, ctl] {
+        if (mode == "fail") return complete("controller-completed", handler, E_FAIL, nullptr);
+        if (mode == "null") return complete("controller-completed", handler, S_OK, nullptr);
+        if (mode == "failobj") return complete("controller-completed", handler, E_FAIL, ctl);
+        if (IsWindow(parent))
+            viewWnd = CreateWindowExW(0, L"VelmoraStandInView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                      nullptr, module, nullptr);
+        complete("controller-completed", handler, S_OK, ctl);
+    });
     return S_OK;
 }
 
 // The controller.
-intptr_t putBounds(Obj*, RECT r) {
-    record("controller.put_Bounds " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-        std::to_string(r.right) + " " + std::to_string(r.bottom));
+intptr_t putBounds(Obj* self, RECT r) {
+    if (!called(self, "put_Bounds " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                           std::to_string(r.right) + " " + std::to_string(r.bottom)))
+        return E_FAIL;
     if (viewWnd) MoveWindow(viewWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     return S_OK;
 }
-intptr_t getZoomFactor(Obj*, double* out) {
-    record("controller.get_ZoomFactor");
-    if (cfg("getzoom") == "fail") return E_FAIL;
+intptr_t getZoomFactor(Obj* self, double* out) {
+    if (!called(self, "get_ZoomFactor") || cfg("getzoom") == "fail") return E_FAIL;
     *out = factor;
     return S_OK;
 }
-intptr_t putZoomFactor(Obj*, double f) {
-    record("controller.put_ZoomFactor " + num(f));
+intptr_t putZoomFactor(Obj* self, double f) {
+    if (!called(self, "put_ZoomFactor " + num(f))) return E_FAIL;
     // As the real view does, a change is announced afterwards.
     if (f != factor) {
         factor = f;
-        later([] { fire("zoom", &controller, &eventArgs); });
+        later([self] { fire("zoom", self, &eventArgs); });
     }
     return S_OK;
 }
 intptr_t addZoomChanged(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_ZoomFactorChanged", "zoom", h, token);
 }
-intptr_t moveFocus(Obj*, int reason) {
-    record("controller.MoveFocus " + std::to_string(reason));
+intptr_t moveFocus(Obj* self, int reason) {
+    if (!called(self, "MoveFocus " + std::to_string(reason))) return E_FAIL;
     if (viewWnd) SetFocus(viewWnd);
     return S_OK;
 }
 intptr_t addKeyPressed(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_AcceleratorKeyPressed", "key", h, token);
 }
-intptr_t closeController(Obj*) {
-    record("controller.Close");
+intptr_t closeController(Obj* self) {
+    if (!called(self, "Close")) return E_FAIL;
     if (viewWnd) DestroyWindow(viewWnd);
     viewWnd = nullptr;
     return S_OK;
 }
-intptr_t getCoreWebView2(Obj*, void** out) {
-    record("controller.get_CoreWebView2");
+intptr_t getCoreWebView2(Obj* self, void** out) {
+    if (!called(self, "get_CoreWebView2")) return E_FAIL;
     std::string mode = cfg("webview");
     if (mode == "fail") return E_FAIL;
-    *out = mode == "null" ? nullptr : &webview;
+    *out = mode == "null" ? nullptr : webview;
     return S_OK;
 }
 
 // The web view.
-intptr_t getSettings(Obj*, void** out) {
-    record("webview.get_Settings");
+intptr_t getSettings(Obj* self, void** out) {
+    if (!called(self, "get_Settings")) return E_FAIL;
     std::string mode = cfg("settings");
     if (mode == "fail") return E_FAIL;
-    *out = mode == "null" ? nullptr : &settings;
+    *out = mode == "null" ? nullptr : settings;
     return mode == "sfalse" ? S_FALSE : S_OK;
 }
-intptr_t navigate(Obj*, const wchar_t* url) {
-    record("webview.Navigate " + (url ? utf8(url) : std::string("(null)")));
-    return S_OK;
+intptr_t navigate(Obj* self, const wchar_t* url) {
+    return called(self, "Navigate " + (url ? utf8(url) : std::string("(null)"))) ? S_OK : E_FAIL;
 }
+intptr_t reload(Obj* self) { return called(self, "Reload") ? S_OK : E_FAIL; }
 intptr_t addNavigationCompleted(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_NavigationCompleted", "navigated", h, token);
+}
+intptr_t addProcessFailed(Obj* self, void* h, int64_t* token) {
+    return addHandler(self, "add_ProcessFailed", "failed", h, token);
 }
 intptr_t addNewWindowRequested(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_NewWindowRequested", "newwindow", h, token);
@@ -273,8 +348,8 @@ intptr_t addNewWindowRequested(Obj* self, void* h, int64_t* token) {
 intptr_t addTitleChanged(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_DocumentTitleChanged", "title", h, token);
 }
-intptr_t getDocumentTitle(Obj*, wchar_t** out) {
-    record("webview.get_DocumentTitle");
+intptr_t getDocumentTitle(Obj* self, wchar_t** out) {
+    if (!called(self, "get_DocumentTitle")) return E_FAIL;
     std::string mode = cfg("title");
     if (mode == "fail") return E_FAIL;
     *out = mode == "null" ? nullptr : taskString(title);
@@ -282,9 +357,8 @@ intptr_t getDocumentTitle(Obj*, wchar_t** out) {
 }
 
 // The settings.
-intptr_t putStatusBar(Obj*, int enabled) {
-    record("settings.put_IsStatusBarEnabled " + std::to_string(enabled));
-    return S_OK;
+intptr_t putStatusBar(Obj* self, int enabled) {
+    return called(self, "put_IsStatusBarEnabled " + std::to_string(enabled)) ? S_OK : E_FAIL;
 }
 
 // Arguments of one new-window request.
@@ -325,8 +399,20 @@ intptr_t keyHandled(Obj*, int handled) {
     return S_OK;
 }
 
+// Arguments of one process failure.
+struct FailedArgs {
+    Obj obj;
+    int32_t kind;
+};
+intptr_t getProcessFailedKind(FailedArgs* self, int32_t* out) {
+    record("failed.get_ProcessFailedKind");
+    *out = self->kind;
+    return S_OK;
+}
+
 void** newWindowTable;
 void** keyTable;
+void** failedTable;
 
 void command(const std::string& line) {
     size_t sp = line.find(' ');
@@ -334,19 +420,25 @@ void command(const std::string& line) {
     record("command " + line);
     if (verb == "title") {
         title = utf16(rest);
-        fire("title", &webview, &eventArgs);
+        fire("title", webview, &eventArgs);
     } else if (verb == "zoom") {
         factor = atof(rest.c_str());
-        fire("zoom", &controller, &eventArgs);
+        fire("zoom", controller, &eventArgs);
     } else if (verb == "newwindow" || verb == "newwindow-failing") {
         NewWindowArgs args{{newWindowTable, "newwindow"}, utf16(rest), verb != "newwindow"};
-        fire("newwindow", &webview, &args);
+        fire("newwindow", webview, &args);
     } else if (verb == "key") {
         KeyArgs args{{keyTable, "key"}, 0, 0};
         sscanf(rest.c_str(), "%d %u", &args.kind, &args.key);
-        fire("key", &controller, &args);
+        fire("key", controller, &args);
     } else if (verb == "navigated") {
-        fire("navigated", &webview, &eventArgs);
+        fire("navigated", webview, &eventArgs);
+    } else if (verb == "failed") {
+        FailedArgs args{{failedTable, "failed"}, atoi(rest.c_str())};
+        // The web view reports its own browser's exit after that browser is gone.
+        auto to = handlers["failed"];
+        if (args.kind == 0) browserExits();
+        fire("failed", to, webview, &args);
     }
     record("done " + line);
 }
@@ -354,10 +446,6 @@ void command(const std::string& line) {
 LRESULT CALLBACK cmdProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_APP:
-        runTask(wp);
-        return 0;
-    case WM_TIMER:
-        KillTimer(w, wp);
         runTask(wp);
         return 0;
     case WM_COPYDATA: {
@@ -371,34 +459,26 @@ LRESULT CALLBACK cmdProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, msg, wp, lp);
 }
 
-void start() {
+// Once per process: the tables, the window classes and the command window.
+void setUp() {
     if (cmdWnd) return;
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(module, path, MAX_PATH);
     folder = path;
     folder.resize(folder.find_last_of(L"\\/"));
-    const std::string bytes = readAll(folder + L"\\standin.cfg");
-    for (size_t pos = 0; pos < bytes.size();) {
-        size_t nl = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? bytes.size() : nl + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    if (!cfg("zoom").empty()) factor = atof(cfg("zoom").c_str());
 
-    environment = {table({at(3, createController)}), "environment"};
-    controller = {table({at(6, putBounds), at(7, getZoomFactor), at(8, putZoomFactor), at(9, addZoomChanged),
-                         at(12, moveFocus), at(19, addKeyPressed), at(24, closeController), at(25, getCoreWebView2)}),
-                  "controller"};
-    webview = {table({at(3, getSettings), at(5, navigate), at(15, addNavigationCompleted),
-                      at(44, addNewWindowRequested), at(46, addTitleChanged), at(48, getDocumentTitle)}),
-               "webview"};
-    settings = {table({at(10, putStatusBar)}), "settings"};
+    environmentTable = table({at(3, createController)});
+    controllerTable = table({at(6, putBounds), at(7, getZoomFactor), at(8, putZoomFactor), at(9, addZoomChanged),
+                             at(12, moveFocus), at(19, addKeyPressed), at(24, closeController),
+                             at(25, getCoreWebView2)});
+    webviewTable = table({at(3, getSettings), at(5, navigate), at(15, addNavigationCompleted),
+                          at(25, addProcessFailed), at(31, reload), at(44, addNewWindowRequested),
+                          at(46, addTitleChanged), at(48, getDocumentTitle)});
+    settingsTable = table({at(10, putStatusBar)});
     eventArgs = {table({}), "eventargs"};
     newWindowTable = table({at(3, getUri), at(6, newWindowHandled)});
     keyTable = table({at(3, getKeyEventKind), at(4, getVirtualKey), at(8, keyHandled)});
+    failedTable = table({at(3, getProcessFailedKind)});
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = cmdProc;
@@ -424,20 +504,25 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, void*) {
 extern "C" __declspec(dllexport) intptr_t CreateWebViewEnvironmentWithOptionsInternal(intptr_t a, intptr_t b,
                                                                                       const wchar_t* dataFolder,
                                                                                       void* options, void* handler) {
-    start();
+    setUp();
+    readConfig();
     record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(a) + " " + std::to_string(b) + " " +
         (dataFolder ? utf8(dataFolder) : std::string("(null)")) + " " + (options ? "options" : "null") + " " +
-        (handler ? "handler" : "null"));
+        (handler ? "handler" : "null") + " (app window " + shownOrNot(appWindow()) + ")");
     std::string mode = cfg("entry");
     if (mode == "fail") return (intptr_t)(junk | (uint32_t)E_FAIL);
+    environment = new Obj{environmentTable, "environment"};
+    controller = new Obj{controllerTable, "controller"};
+    webview = new Obj{webviewTable, "webview"};
+    settings = new Obj{settingsTable, "settings"};
     handlerAddRef(handler);
-    later(
-        [handler] {
-            std::string env = cfg("environment");
-            if (env == "fail") return complete("environment-completed", handler, E_FAIL, nullptr);
-            if (env == "null") return complete("environment-completed", handler, S_OK, nullptr);
-            complete("environment-completed", handler, env == "failobj" ? E_FAIL : S_OK, &environment);
-        },
-        completionDelay());
+    std::string env = cfg("environment");
+    if (env == "never") return (intptr_t)junk;
+    Obj* made = environment;
+    later([handler, env, made] {
+        if (env == "fail") return complete("environment-completed", handler, E_FAIL, nullptr);
+        if (env == "null") return complete("environment-completed", handler, S_OK, nullptr);
+        complete("environment-completed", handler, env == "failobj" ? E_FAIL : S_OK, made);
+    });
     return (intptr_t)(junk | (mode == "sfalse" ? (uint32_t)S_FALSE : 0u));
 }

@@ -44,7 +44,6 @@ double timeToBrowser(const std::wstring& exe, const std::vector<std::wstring>& a
     if (!waitUntil([&] { return exists(browser + L".log"); }, 20000ms, 1ms)) return -1;
     double t = nowMs() - t0;
     waitExit(p);
-    CloseHandle(p.handle);
     return t;
 }
 
@@ -97,7 +96,6 @@ AppTimes timeToWindow(const std::wstring& exe, const std::map<std::wstring, std:
         20000ms, 1ms);
     if (w) PostMessageW(w, WM_CLOSE, 0, 0);
     if (!waitExit(p)) kill(p);
-    CloseHandle(p.handle);
     return t;
 }
 
@@ -138,7 +136,6 @@ double workerRun() {
     DeleteFileW(log.c_str());
     Proc p = start(installProbeExe(), {installDir, L"1", L"kmr", log});
     waitExit(p, 20000ms);
-    CloseHandle(p.handle);
     std::istringstream in(readBytes(log).value_or(""));
     std::string kind;
     int value = 0;
@@ -165,7 +162,6 @@ double wizardRun() {
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     }
     if (!waitExit(p)) kill(p);
-    CloseHandle(p.handle);
     return t;
 }
 
@@ -204,7 +200,6 @@ double uninstallRun() {
     if (!waitUntil([&] { return !exists(installDir); }, 30000ms, 1ms)) return -1;
     double t = nowMs() - t0;
     waitExit(p);
-    CloseHandle(p.handle);
     return t;
 }
 

@@ -1,5 +1,5 @@
-// Walks the installer's windows at 96 and 144 dpi in each language and saves a
-// picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG):
+// Walks the installer's windows at 96, 120, 144 and 192 dpi in each language and saves
+// a picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG):
 //   shots OUTDIR
 // The environment is fixed so that the pictures do not depend on the machine. Page 2
 // is pictured with the worker held before its first step and the bar set by us.
@@ -18,7 +18,7 @@ const wchar_t* const codes[3] = {L"ckb", L"bad", L"kmr"};
 const wchar_t* const pageNames[4] = {L"welcome", L"folder", L"progress", L"done"};
 
 bool save(HWND w, const std::wstring& path) {
-    bool ok = saveBmp(captureSettled(windowRect(w)), path);
+    bool ok = saveBmp(captureSettled(w, windowRect(w)), path);
     fwprintf(stderr, L"%ls %ls\n", ok ? L"wrote" : L"could not write", path.c_str());
     return ok;
 }
@@ -68,7 +68,7 @@ int wmain(int argc, wchar_t** argv) {
     // Out of the way: a pointer over a control would show it highlighted.
     SetCursorPos(0, 0);
     bool ok = true;
-    for (int d : {96, 144})
+    for (int d : {96, 120, 144, 192})
         for (int lang = 0; lang < 3; lang++) ok = walk(argv[1], d, lang) && ok;
     setDpi(96);
     return ok ? 0 : 1;

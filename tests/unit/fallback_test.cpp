@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "app.h"
+#include "checks.h"
 #include "fallback.h"
 #include "win.h"
 
@@ -33,12 +34,9 @@ int logLines(const std::string& chrome) {
     return n;
 }
 
-bool waitForLines(const std::string& chrome, int n) {
-    for (int i = 0; i < 500; i++) {
-        if (logLines(chrome) >= n) return true;
-        Sleep(20);
-    }
-    return false;
+testing::AssertionResult waitForLines(const std::string& chrome, int n) {
+    return drv::waitFor([&] { return logLines(chrome) >= n; },
+                        [&] { return std::to_string(logLines(chrome)) + " lines in " + chrome + ".log"; });
 }
 
 TEST(FallBack, RunsOnceThenClosesTheAppWindow) {
