@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "assets.h"
 #include "settings.h"
 #include "shell.h"
 
@@ -24,6 +23,8 @@ Proc startInstalledCopy(const std::wstring& dir) {
     waitWindow(p.pid, L"VLLang");
     return p;
 }
+
+std::string committedIcon() { return readBytes(widen(VELMORA_SOURCE_DIR "/assets/Velmora.ico")).value_or(""); }
 
 std::wstring startMenuLink() { return widen(knownFolder(FOLDERID_Programs)) + L"\\Velmora.lnk"; }
 std::wstring desktopLink() { return widen(knownFolder(FOLDERID_Desktop)) + L"\\Velmora.lnk"; }
@@ -87,7 +88,7 @@ static void expectLink(const std::wstring& link, const std::wstring& dir) {
 
 void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes, bool desktop) {
     EXPECT_TRUE(readBytes(dir + L"\\Velmora.exe") == exeBytes) << "executable differs";
-    EXPECT_TRUE(readBytes(dir + L"\\Velmora.ico") == std::string(*builtinFile("assets/Velmora.ico")))
+    EXPECT_TRUE(readBytes(dir + L"\\Velmora.ico") == committedIcon())
         << "icon differs";
     EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), lang);
     EXPECT_FALSE(exists(dir + L"\\Velmora.exe.new"));
