@@ -2,6 +2,7 @@
 # Checks of the build itself, run by CTest:
 #   check-build.sh reproducible SOURCE BUILD   another clean build elsewhere gives the same bytes
 #   check-build.sh bad-home-url SOURCE         configuring with an unusable home address fails clearly
+#   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
 set -uo pipefail
 what=$1 src=$2
 tmp=$(mktemp -d /tmp/velmora-check.XXXXXX)
@@ -36,5 +37,8 @@ case "$what" in
     out=$(cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_HOME_URL=https://kurd.example.org/home" 2>&1) \
       || { echo "a good address was refused: $out"; status=1; }
     exit $status
+    ;;
+  hardened)
+    python3 "$src/tools/check-pe.py" "$3/Velmora.exe"
     ;;
 esac
