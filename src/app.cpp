@@ -88,7 +88,8 @@ intptr_t titleChanged(void*, void* sender, void*) {
 void runApp() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::string dll = webview2Dll();
-    if (dll.empty()) {
+    // The runtime keeps its profile in the data folder; without one it cannot run.
+    if (dll.empty() || dataDir().empty()) {
         launchApp();
         return;
     }

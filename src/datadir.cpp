@@ -5,7 +5,9 @@
 
 std::string dataDir() {
     std::string base = envVar("LOCALAPPDATA");
+    if (!isAbsolutePath(base)) base = tempDir();
+    if (!isAbsolutePath(base)) return {};
     // joinPath cleans the path: the temporary folder's trailing separator goes, a drive
     // root's stays.
-    return joinPath(base.empty() ? tempDir() : base, "Velmora");
+    return joinPath(base, "Velmora");
 }

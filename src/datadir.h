@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
-// LOCALAPPDATA\Velmora, or the temporary folder's Velmora where that variable is
-// empty. Creates nothing.
+// LOCALAPPDATA\Velmora, or the temporary folder's Velmora where that variable is empty
+// or relative (a relative one would point wherever the process happens to start).
+// Empty when neither gives an absolute folder: then nothing is read, written or
+// removed there. Creates nothing.
 std::string dataDir();

@@ -61,7 +61,8 @@ std::string webview2Dll() {
     }
     for (const char* var : {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"}) {
         std::string root = envVar(var);
-        if (root.empty()) continue;
+        // Empty or relative: never looked for from the current folder.
+        if (!isAbsolutePath(root)) continue;
         std::string base = joinPath(root, "Microsoft\\EdgeWebView\\Application");
         for (const std::string& name : versionFolders(base))
             candidates.push_back(joinPath(joinPath(base, name), "EBWebView"));

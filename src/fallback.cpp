@@ -22,7 +22,7 @@ std::vector<std::string> browserCandidates(const std::string& programFiles,
     };
     std::vector<std::string> out;
     for (auto& [base, rest] : table)
-        if (!base->empty()) out.push_back(joinPath(*base, rest));
+        if (isAbsolutePath(*base)) out.push_back(joinPath(*base, rest));
     return out;
 }
 

@@ -7,7 +7,7 @@
 extern bool fellBack;
 
 // The six candidate paths in the order they are tried; a candidate whose folder
-// variable is empty is left out rather than tried as a relative path.
+// variable is empty or relative is left out rather than tried from the current folder.
 std::vector<std::string> browserCandidates(const std::string& programFiles,
                                            const std::string& programFilesX86,
                                            const std::string& localAppData);

@@ -1,6 +1,7 @@
 #include "install.h"
 
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include "assets.h"
@@ -56,24 +57,65 @@ DWORD copyFile(const std::string& from, const std::string& to) {
     auto data = readFile(from);
     if (!data) return lastError();
     std::string temp = to + ".new";
-    if (!writeFile(temp, *data)) return lastError();
-    deleteFile(to);
+    if (!writeNewFile(temp, *data)) return lastError();
+    // One replacing rename: an executable stays at `to` all the time, old or new.
     if (!moveReplace(temp, to)) return lastError();
     return ERROR_SUCCESS;
 }
 
+std::string protectedFolderSddl(const std::string& userSid) {
+    // Protected (P): nothing inherited from a parent that other accounts may write to;
+    // what is made inside inherits (OICI) full control (FA) for these three alone.
+    return "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + userSid + ")";
+}
+
+namespace {
+
+std::string currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::string sid;
+    alignas(TOKEN_USER) BYTE buf[256];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
+        sid = wstr(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// Makes dir and its missing parents with the protected access list. Without the user's
+// identity there is no list to give, and the folders inherit as any other would.
+bool makeInstallDirs(const std::string& dir) {
+    std::string sid = currentUserSid();
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+    if (!sid.empty())
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(u16(protectedFolderSddl(sid)), SDDL_REVISION_1,
+                                                             &sa.lpSecurityDescriptor, nullptr);
+    bool ok = makeDirs(dir, sa.lpSecurityDescriptor ? &sa : nullptr);
+    LocalFree(sa.lpSecurityDescriptor);
+    return ok;
+}
+
+} // namespace
+
 void install(std::string dir, bool desktop) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     progress(5);
-    if (!makeDirs(dir)) return done(false);
+    // Writes through a junction or link would land wherever it points.
+    if (isLink(dir) || !makeInstallDirs(dir)) return done(false);
     progress(15);
     std::string exe = joinPath(dir, "Velmora.exe");
-    // Run from the target itself: the file is already there, and in use.
-    if (!equalFold(exePath(), exe) && copyFile(exePath(), exe) != ERROR_SUCCESS) return done(false);
+    // Run from the target itself, however its path is spelled: the file is already
+    // there, and in use.
+    if (!sameFile(exePath(), exe) && copyFile(exePath(), exe) != ERROR_SUCCESS) return done(false);
     progress(40);
     auto icon = builtinFile("assets/Velmora.ico");
-    if (!icon || !writeFile(joinPath(dir, "Velmora.ico"), *icon)) return done(false);
-    if (!writeFile(joinPath(dir, "velmora.dat"), curLang.Code)) return done(false);
+    if (!icon || !writeNewFile(joinPath(dir, "Velmora.ico"), *icon)) return done(false);
+    if (!writeNewFile(joinPath(dir, "velmora.dat"), curLang.Code)) return done(false);
     progress(55);
     shortcut(FOLDERID_Programs, dir);
     progress(70);

@@ -15,7 +15,12 @@ inline constexpr const char* uninstallKey = "Software\\Microsoft\\Windows\\Curre
 
 // Runs on its own thread from start to end; dir is absolute and ends in Velmora.
 void install(std::string dir, bool desktop);
-// Copies through dest + ".new", then renames over dest: ERROR_SUCCESS, or the error
-// of the step that failed (a ".new" written before a failed rename stays).
+// Copies through dest + ".new" (made anew, never written through whatever stood
+// there), then one rename over dest: ERROR_SUCCESS, or the error of the step that
+// failed (a ".new" written before a failed rename stays).
 DWORD copyFile(const std::string& from, const std::string& to);
 void startInstalled(const std::string& dir);
+// The access list of a folder the installation makes, as SDDL: full control for the
+// user (by SID), SYSTEM and Administrators, inherited by what is made inside, and
+// nothing inherited from the parent.
+std::string protectedFolderSddl(const std::string& userSid);

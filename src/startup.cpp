@@ -59,7 +59,7 @@ void runRole() {
     std::string exe = exePath();
     std::string dir(dirName(exe));
     // Without our own path there is no folder to look in: that is the installer.
-    auto marker = exe.empty() ? std::nullopt : readFile(joinPath(dir, "velmora.dat"));
+    auto marker = exe.empty() ? std::nullopt : readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
     Role role = chooseRole(marker.has_value(), exe, arguments());
     if (role == Role::installer) {
         runInstaller();

@@ -144,38 +144,65 @@ bool equalFold(std::string_view a, std::string_view b) {
     return i == a.size() && k == b.size();
 }
 
-std::string cleanPath(std::string_view p) {
-    std::string prefix;
-    bool rooted = false;
-    if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
-        prefix = "\\\\";
-        p.remove_prefix(2);
-        rooted = true;
-    } else if (hasDrive(p)) {
-        prefix = p.substr(0, 2);
-        p.remove_prefix(2);
-        if (!p.empty() && isSep(p[0])) { prefix += '\\'; rooted = true; }
-    } else if (!p.empty() && isSep(p[0])) {
-        prefix = "\\";
-        rooted = true;
-    }
-    std::vector<std::string_view> parts;
+namespace {
+
+// Splits at separators, skipping empty elements.
+std::vector<std::string_view> elements(std::string_view p) {
+    std::vector<std::string_view> out;
     while (!p.empty()) {
         size_t n = 0;
         while (n < p.size() && !isSep(p[n])) n++;
-        std::string_view part = p.substr(0, n);
+        if (n) out.push_back(p.substr(0, n));
         p.remove_prefix(n < p.size() ? n + 1 : n);
-        if (part.empty() || part == ".") continue;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string cleanPath(std::string_view p) {
+    // The root is what ".." can never climb past: "X:\", "X:", "\", a server's share
+    // ("\\server\share") or a device ("\\?\C:", "\\.\pipe"). A drive counts only at
+    // the very start, so a relative path stays relative however it is cleaned.
+    std::string prefix;
+    bool relative = false, shareRoot = false;
+    std::vector<std::string_view> rest;
+    if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
+        rest = elements(p.substr(2));
+        prefix = "\\\\";
+        size_t rootParts = std::min<size_t>(2, rest.size());
+        for (size_t i = 0; i < rootParts; i++) {
+            if (i) prefix += '\\';
+            prefix += rest[i];
+        }
+        rest.erase(rest.begin(), rest.begin() + rootParts);
+        shareRoot = rootParts > 0;
+    } else if (hasDrive(p)) {
+        prefix = p.substr(0, 2);
+        if (p.size() > 2 && isSep(p[2])) prefix += '\\';
+        rest = elements(p.substr(2));
+    } else if (!p.empty() && isSep(p[0])) {
+        prefix = "\\";
+        rest = elements(p);
+    } else {
+        relative = true;
+        rest = elements(p);
+    }
+    std::vector<std::string_view> parts;
+    for (std::string_view part : rest) {
+        if (part == ".") continue;
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else if (!rooted) parts.push_back(part);
+            else if (relative) parts.push_back(part);
             continue;
         }
         parts.push_back(part);
     }
+    // "a\..\C:\x" must not turn into the drive path "C:\x".
+    if (relative && !parts.empty() && hasDrive(parts[0])) prefix = ".\\";
     std::string out = prefix;
     for (size_t i = 0; i < parts.size(); i++) {
-        if (i) out += '\\';
+        if (i || shareRoot) out += '\\';
         out += parts[i];
     }
     return out;
@@ -366,6 +393,37 @@ bool isWebAddress(std::string_view address) {
     return address.starts_with("http://") || address.starts_with("https://");
 }
 
+size_t utf16Length(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size();) n += decodeUtf8(s, i) >= 0x10000 ? 2 : 1;
+    return n;
+}
+
+bool isReservedName(std::string_view element) {
+    // The system reads the name up to its first dot, blanks before the dot ignored.
+    std::string_view stem = element.substr(0, element.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+    for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (equalFold(stem, name)) return true;
+    if (stem.size() < 4) return false;
+    std::string_view head = stem.substr(0, 3), tail = stem.substr(3);
+    if (!equalFold(head, "COM") && !equalFold(head, "LPT")) return false;
+    return (tail.size() == 1 && tail[0] >= '0' && tail[0] <= '9') || tail == "¹" || tail == "²" || tail == "³";
+}
+
+bool pathsOverlap(std::string_view a, std::string_view b) {
+    std::string ca = cleanPath(a), cb = cleanPath(b);
+    if (ca.empty() || cb.empty()) return false;
+    auto ea = elements(ca), eb = elements(cb);
+    // "\\srv\x", "\srv\x" and "srv\x" share their elements but not their roots.
+    auto lead = [](std::string_view s) { return !isSep(s[0]) ? 0 : s.size() > 1 && isSep(s[1]) ? 2 : 1; };
+    if (lead(ca) != lead(cb)) return false;
+    size_t n = std::min(ea.size(), eb.size());
+    for (size_t i = 0; i < n; i++)
+        if (!equalFold(ea[i], eb[i])) return false;
+    return true;
+}
+
 std::string productFolder(std::string_view path) {
     if (equalFold(baseName(path), "Velmora")) return std::string(path);
     return joinPath(path, "Velmora");
@@ -374,7 +432,20 @@ std::string productFolder(std::string_view path) {
 std::optional<std::string> installFolder(std::string_view typed) {
     std::string_view t = trimSpace(typed);
     if (!isAbsolutePath(t)) return std::nullopt;
-    return productFolder(t);
+    std::string folder = productFolder(t);
+    std::string clean = cleanPath(folder);
+    // Device paths skip the system's name checks, so what they make may not be
+    // removable again.
+    if (clean.size() >= 4 && isSep(clean[0]) && isSep(clean[1]) && (clean[2] == '?' || clean[2] == '.') &&
+        isSep(clean[3]))
+        return std::nullopt;
+    for (std::string_view e : elements(clean)) {
+        if (e.back() == '.' || e.back() == ' ' || isReservedName(e)) return std::nullopt;
+    }
+    // The longest path written there, "Velmora.exe.new", with its NUL within MAX_PATH.
+    constexpr size_t classicLimit = 260;
+    if (utf16Length(clean) + std::string_view("\\Velmora.exe.new").size() + 1 > classicLimit) return std::nullopt;
+    return folder;
 }
 
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile) {

@@ -21,7 +21,9 @@ std::string_view trimSpace(std::string_view s);
 bool equalFold(std::string_view a, std::string_view b);
 
 // Windows paths: backslash separators, doubled separators and "." and ".." resolved,
-// empty parts skipped; a leading "\\" (UNC or device path) is kept.
+// empty parts skipped. ".." never climbs past a root: "X:\", "X:", "\", a share
+// "\\server\share" or a device "\\?\C:". A drive counts only as the first
+// element, so a relative path stays relative. Cleaning twice changes nothing more.
 std::string cleanPath(std::string_view p);
 std::string joinPath(std::string_view a, std::string_view b);
 // The last element, trailing separators ignored.
@@ -64,12 +66,24 @@ std::optional<double> parseZoom(std::string_view text);
 // or "https://" at the start, in lower case.
 bool isWebAddress(std::string_view address);
 
+// The length of a text in UTF-16 units, as Win32 counts it.
+size_t utf16Length(std::string_view s);
+// A name Windows keeps for a device, in any letter case and with any extension: CON,
+// NUL, COM1, LPT¹ and the like. Such a folder can be made but not removed by ordinary
+// means.
+bool isReservedName(std::string_view element);
+// True when one path equals the other or lies inside it (cleaned, letter case folded).
+// An empty path overlaps nothing.
+bool pathsOverlap(std::string_view a, std::string_view b);
+
 // The installation folder for a chosen path: the path as it is when its last element
 // already is "Velmora" in any letter case (trailing separators allowed), otherwise the
 // path joined with "Velmora".
 std::string productFolder(std::string_view path);
 // The folder that the wizard's folder box text asks for: trimmed, then the product
-// folder rule. Nothing when the trimmed text is empty or not an absolute path.
+// folder rule. Nothing when the trimmed text is empty or not an absolute path, when it
+// is a "\\?\" or "\\.\" path, when an element is a device name or ends in a dot or
+// a blank, or when the longest file installed there would pass the classic path limit.
 std::optional<std::string> installFolder(std::string_view typed);
 // The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
 // USERPROFILE\AppData\Local when LOCALAPPDATA is empty.

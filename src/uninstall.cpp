@@ -11,21 +11,37 @@
 #include "strutil.h"
 #include "win.h"
 
-SelfDelete selfDeleteCommand(const std::string& comSpec, const std::string& installDir) {
+SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,
+                             const std::string& installDir) {
     SelfDelete s;
-    s.program = comSpec.empty() ? "C:\\Windows\\System32\\cmd.exe" : comSpec;
-    // The pause lets this process end first, so that its executable can go.
-    s.commandLine = "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"" + joinPath(installDir, "Velmora.exe") +
-                    "\" & rmdir \"" + installDir + "\"";
-    // The interpreter replaces %NAME% by a variable's value even inside quotes, so a
-    // folder named like a variable would send del elsewhere (to another installation's
-    // executable). A name it does not know stays as written: every text between two
-    // percent signs is kept out of its environment.
-    for (size_t open = installDir.find('%'), close; open != std::string::npos; open = close) {
-        close = installDir.find('%', open + 1);
-        if (close == std::string::npos) break;
-        if (close > open + 1) s.unset.push_back(installDir.substr(open + 1, close - open - 1));
+    // The interpreter replaces %NAME% and its own dynamic names (%CD%, %ERRORLEVEL%,
+    // %RANDOM%...) even inside quotes, and ! with delayed expansion: a folder named so
+    // would send del elsewhere. So the line holds no text of the path when it can: the
+    // interpreter starts in the parent and names the folder's last element, which the
+    // installer makes "Velmora".
+    std::string dir = cleanPath(installDir);
+    std::string leaf(baseName(dir)), parent(dirName(dir));
+    auto expandable = [](const std::string& t) { return t.find_first_of("%!") != std::string::npos; };
+    std::string exe, folder;
+    // The interpreter refuses a share as its current folder and would run from its own.
+    if (!leaf.empty() && !expandable(leaf) && isAbsolutePath(parent) && parent[0] != '\\') {
+        exe = leaf + "\\Velmora.exe";
+        folder = leaf;
+        s.workDir = parent;
+    } else if (isAbsolutePath(dir) && !expandable(dir)) {
+        exe = joinPath(dir, "Velmora.exe");
+        folder = dir;
+        s.workDir = systemDir;
+    } else {
+        return s;
     }
+    // Found through the current folder or PATH, a planted ping or cmd would run instead.
+    s.program = isAbsolutePath(comSpec) && comSpecIsFile ? comSpec : joinPath(systemDir, "cmd.exe");
+    // /d: no AutoRun commands; /v:off: "!" is plain; /s /c "...": the outer quotes go,
+    // everything between stays as written. The pause lets this process end first, so
+    // that its executable can go.
+    s.commandLine = "cmd.exe /d /v:off /s /c \"\"" + joinPath(systemDir, "ping.exe") +
+                    "\" 127.0.0.1 -n 3 > nul & del /f /q \"" + exe + "\" & rmdir \"" + folder + "\"\"";
     return s;
 }
 
@@ -40,13 +56,13 @@ void uninstall(const std::string& installDir) {
     }
     regDelete(uninstallKey);
     std::string data = dataDir();
-    if (equalFold(baseName(data), "Velmora")) deleteTree(data);
+    if (!data.empty() && equalFold(baseName(data), "Velmora")) deleteTree(data);
     deleteFile(joinPath(installDir, "Velmora.ico"));
     deleteFile(joinPath(installDir, "velmora.dat"));
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 
     msgBox(nullptr, curLang.UninstallDone, "Velmora", MB_ICONINFORMATION);
-    SelfDelete cmd = selfDeleteCommand(envVar("ComSpec"), installDir);
-    for (const std::string& name : cmd.unset) SetEnvironmentVariableW(u16(name), nullptr);
-    startProcess(cmd.program, cmd.commandLine, "", CREATE_NO_WINDOW, true);
+    std::string comSpec = envVar("ComSpec");
+    SelfDelete cmd = selfDeleteCommand(comSpec, isFile(comSpec), systemDir(), installDir);
+    if (!cmd.program.empty()) startProcess(cmd.program, cmd.commandLine, cmd.workDir, CREATE_NO_WINDOW, true);
 }

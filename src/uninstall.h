@@ -1,16 +1,18 @@
 // Removal of an installation, run by the installed copy with "--uninstall".
 #pragma once
 #include <string>
-#include <vector>
 
 void uninstall(const std::string& installDir);
 
 // The hidden command interpreter that deletes the executable and then the folder, if
-// empty, once this process has ended: the program to start, its whole command line,
-// and the variables it must not inherit.
+// empty, once this process has ended: the program, its whole command line and the
+// folder it starts in. No program means nothing is to be started: the folder's name
+// cannot be put into a command line safely, so the files stay.
 struct SelfDelete {
     std::string program;
     std::string commandLine;
-    std::vector<std::string> unset;
+    std::string workDir;
 };
-SelfDelete selfDeleteCommand(const std::string& comSpec, const std::string& installDir);
+// comSpec is used only when it is an absolute path and comSpecIsFile says it exists.
+SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,
+                             const std::string& installDir);

@@ -1,5 +1,6 @@
 #include "win.h"
 
+#include <array>
 #include <vector>
 
 #include "lang.h"
@@ -68,7 +69,7 @@ std::string tempDir() {
     return wstr(buf);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, size_t limit) {
     HANDLE f = CreateFileW(u16(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -76,14 +77,17 @@ std::optional<std::string> readFile(const std::string& path) {
     char chunk[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(f, chunk, sizeof chunk, &got, nullptr)) && got > 0) data.append(chunk, got);
+    while (data.size() <= limit && (ok = ReadFile(f, chunk, sizeof chunk, &got, nullptr)) && got > 0)
+        data.append(chunk, got);
     CloseHandle(f);
-    if (!ok) return std::nullopt;
+    if (!ok || data.size() > limit) return std::nullopt;
     return data;
 }
 
-bool writeFile(const std::string& path, std::string_view data) {
-    HANDLE f = CreateFileW(u16(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Writes everything to a newly opened file and closes it.
+bool writeAndClose(HANDLE f, std::string_view data) {
     if (f == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     while (ok && !data.empty()) {
@@ -97,22 +101,76 @@ bool writeFile(const std::string& path, std::string_view data) {
     return ok;
 }
 
+} // namespace
+
+bool writeFile(const std::string& path, std::string_view data) {
+    return writeAndClose(CreateFileW(u16(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+                         data);
+}
+
+bool writeNewFile(const std::string& path, std::string_view data) {
+    U16 p = u16(path);
+    if (!p) return false;
+    DWORD a = GetFileAttributesW(p);
+    if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // A rename replaces neither a folder nor, on Windows, a read-only file.
+        if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(p);
+        else if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(p, a & ~FILE_ATTRIBUTE_READONLY);
+    }
+    // Written under a name of its own, then renamed over the entry: a rename replaces a
+    // link itself, where deleting one could reach what it points at.
+    std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    U16 t = u16(temp);
+    if (!writeAndClose(CreateFileW(t, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr), data))
+        return false;
+    if (MoveFileExW(t, p, MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(t);
+    return false;
+}
+
 bool isFile(const std::string& path) {
     DWORD a = GetFileAttributesW(u16(path));
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool makeDirs(const std::string& path) {
+bool makeDirs(const std::string& path, SECURITY_ATTRIBUTES* security) {
     U16 p = u16(path);
     if (!p) return false;
     DWORD a = GetFileAttributesW(p);
     if (a != INVALID_FILE_ATTRIBUTES) return a & FILE_ATTRIBUTE_DIRECTORY;
     std::string_view parent = dirName(path);
     // A root, or a relative name with nothing above it, is not made here.
-    if (!parent.empty() && parent.size() < path.size() && !makeDirs(std::string(parent))) return false;
-    if (CreateDirectoryW(p, nullptr)) return true;
+    if (!parent.empty() && parent.size() < path.size() && !makeDirs(std::string(parent), security)) return false;
+    if (CreateDirectoryW(p, security)) return true;
     a = GetFileAttributesW(p);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isLink(const std::string& path) {
+    DWORD a = GetFileAttributesW(u16(path));
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    auto identity = [](const std::string& path) -> std::optional<std::array<DWORD, 3>> {
+        HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        bool ok = GetFileInformationByHandle(f, &info);
+        CloseHandle(f);
+        if (!ok) return std::nullopt;
+        return std::array<DWORD, 3>{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    };
+    auto ia = identity(a), ib = identity(b);
+    return ia && ib && *ia == *ib;
+}
+
+std::string systemDir() {
+    wchar_t buf[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    return wstr(buf);
 }
 
 bool deleteFile(const std::string& path) { return DeleteFileW(u16(path)); }
@@ -121,25 +179,43 @@ bool moveReplace(const std::string& from, const std::string& to) {
     return MoveFileExW(u16(from), u16(to), MOVEFILE_REPLACE_EXISTING);
 }
 
-void deleteTree(const std::string& path) {
+namespace {
+
+// The "\\?\" form of a cleaned absolute path: no MAX_PATH limit, and names that end in
+// a dot or a blank are taken as they are instead of trimmed.
+std::string longPath(const std::string& path) {
+    if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) return path;
+    if (path.starts_with("\\\\")) return "\\\\?\\UNC\\" + path.substr(2);
+    if (isAbsolutePath(path)) return "\\\\?\\" + path;
+    return path;
+}
+
+void deleteTreeAt(const std::string& path) {
     U16 p = u16(path);
-    if (!p) return;
     DWORD a = GetFileAttributesW(p);
     if (a == INVALID_FILE_ATTRIBUTES) return;
+    bool link = a & FILE_ATTRIBUTE_REPARSE_POINT;
     // A junction or symbolic link to a folder goes, but what it points at stays.
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !link) {
         WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW(u16(joinPath(path, "*")), &fd);
+        HANDLE h = FindFirstFileW(u16(path + "\\*"), &fd);
         if (h != INVALID_HANDLE_VALUE) {
             do {
                 std::string name = wstr(fd.cFileName);
-                if (name != "." && name != "..") deleteTree(path + "\\" + name);
+                if (name != "." && name != "..") deleteTreeAt(path + "\\" + name);
             } while (FindNextFileW(h, &fd));
             FindClose(h);
         }
     }
+    if ((a & FILE_ATTRIBUTE_READONLY) && !link) SetFileAttributesW(p, a & ~FILE_ATTRIBUTE_READONLY);
     if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(p);
     else DeleteFileW(p);
+}
+
+} // namespace
+
+void deleteTree(const std::string& path) {
+    if (u16(path)) deleteTreeAt(longPath(cleanPath(path)));
 }
 
 bool startProcess(const std::string& program, const std::string& commandLine,

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,17 +33,34 @@ std::string envVar(const char* name);
 std::string exePath();
 // The user's temporary folder, with its trailing separator; empty if unknown.
 std::string tempDir();
-std::optional<std::string> readFile(const std::string& path);
+// The files read before any window (the marker, the zoom file) hold a few bytes; a
+// huge one must not stall the start or exhaust memory.
+inline constexpr size_t smallFileLimit = 4096;
+// Nothing when the file cannot be read or holds more than `limit` bytes.
+std::optional<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX);
 bool writeFile(const std::string& path, std::string_view data);
+// Puts a new file in place of whatever stands at path (a file, a link, an empty
+// folder): never opens an existing entry, so a link planted there is not written
+// through. A failed write leaves the entry as it was.
+bool writeNewFile(const std::string& path, std::string_view data);
 // True for an existing file that is not a directory.
 bool isFile(const std::string& path);
-// Creates the folder and every missing parent; true when the folder exists afterwards.
-bool makeDirs(const std::string& path);
+// Creates the folder and every missing parent, each with the given security (null:
+// inherited from its parent); true when the folder exists afterwards.
+bool makeDirs(const std::string& path, SECURITY_ATTRIBUTES* security = nullptr);
+// A junction or symbolic link (the entry itself, not followed).
+bool isLink(const std::string& path);
+// The same file, however each path spells it (short names, letter case, separators):
+// same volume and file index. False when either cannot be opened.
+bool sameFile(const std::string& a, const std::string& b);
+// The system folder (C:\Windows\System32); empty if unknown.
+std::string systemDir();
 bool deleteFile(const std::string& path);
 // Renames, replacing a file of the destination's name.
 bool moveReplace(const std::string& from, const std::string& to);
 // Deletes the folder and everything below it, going on past what cannot be deleted
-// (which stays). Links inside are removed, never followed.
+// (which stays). Links inside are removed, never followed; read-only entries, paths
+// past MAX_PATH and names ending in a dot or blank go too.
 void deleteTree(const std::string& path);
 // Starts a program without waiting for it; the command line is used as given.
 bool startProcess(const std::string& program, const std::string& commandLine,

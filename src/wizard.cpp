@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "datadir.h"
 #include "header.h"
 #include "install.h"
 #include "lang.h"
@@ -33,7 +34,9 @@ DWORD WINAPI runJob(void* p) {
 
 void startInstall() {
     auto folder = installFolder(getText(dirEdit));
-    if (!folder) {
+    // Uninstalling deletes the data folder with all it holds: the installation may not
+    // be it, lie inside it or hold it.
+    if (!folder || pathsOverlap(*folder, dataDir())) {
         msgBox(wizWnd, curLang.ErrFolder, curLang.Title, MB_ICONERROR);
         return;
     }

@@ -12,7 +12,9 @@
 double zoom = defaultZoom;
 
 double loadZoom() {
-    auto text = readFile(joinPath(dataDir(), "zoom.txt"));
+    std::string dir = dataDir();
+    if (dir.empty()) return defaultZoom;
+    auto text = readFile(joinPath(dir, "zoom.txt"), smallFileLimit);
     if (!text) return defaultZoom;
     return parseZoom(*text).value_or(defaultZoom);
 }
@@ -30,6 +32,7 @@ intptr_t zoomChanged(void*, void* sender, void*) {
     if (!zoomAccepted(factor) || sameZoom(factor, zoom)) return S_OK;
     zoom = factor;
     std::string dir = dataDir();
+    if (dir.empty()) return S_OK;
     makeDirs(dir);
     writeFile(joinPath(dir, "zoom.txt"), formatZoom(factor));
     return S_OK;

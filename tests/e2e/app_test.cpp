@@ -7,6 +7,7 @@
 #include "driver.h"
 #include "runtime.h"
 #include "settings.h"
+#include "win.h"
 
 using namespace drv;
 
@@ -253,7 +254,8 @@ TEST(AppZoom, UserZoomIsSavedAndRestored) {
 // What the zoom file holds decides the first factor set on the view; nothing is
 // written back.
 TEST(AppZoom, SavedFileIsReadDefensively) {
-    struct Case { const char* label; std::string content; const char* put; };
+    // grownTo: the file made that long by a hole after its content.
+    struct Case { const char* label; std::string content; const char* put; uint64_t grownTo = 0; };
     const Case cases[] = {
         {"one_and_a_half_with_line_end", "1.5\r\n", "1.5"},
         {"just_below_the_limit", "4.999", "4.999"},
@@ -266,11 +268,16 @@ TEST(AppZoom, SavedFileIsReadDefensively) {
         {"megabyte_of_digits", std::string(1 << 20, '7'), "0.75"},
         {"not_text", std::string("\xff\xfe\x00\x31\x00\x2e\x00\x35", 8), "0.75"},
         {"as_the_view_starts", "1.000", nullptr},
+        // Not read at all: it would stall the start and could exhaust memory.
+        {"three_gigabytes", "1.5", "0.75", 3ull << 30},
     };
     installApp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         writeText(zoomFile, c.content);
+        if (c.grownTo) {
+            ASSERT_TRUE(growTo(zoomFile, c.grownTo));
+        }
         ASSERT_TRUE(rt::install(runtime));
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
@@ -281,8 +288,33 @@ TEST(AppZoom, SavedFileIsReadDefensively) {
         EXPECT_EQ(puts, c.put ? std::vector<std::string>{std::string("controller.put_ZoomFactor ") + c.put}
                               : std::vector<std::string>{});
         closeApp(app);
-        EXPECT_EQ(readBytes(zoomFile), c.content);
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        ASSERT_TRUE(GetFileAttributesExW(zoomFile.c_str(), GetFileExInfoStandard, &d));
+        if (c.grownTo) {
+            EXPECT_EQ((uint64_t(d.nFileSizeHigh) << 32) + d.nFileSizeLow, c.grownTo);
+        } else {
+            EXPECT_EQ(readBytes(zoomFile), c.content);
+        }
     }
+}
+
+TEST(AppDataFolder, RelativeLocalAppDataMeansTheTemporaryFolder) {
+    // "." is whatever folder the app starts in: the runtime's profile and the zoom file
+    // would follow it there.
+    const std::wstring cwd = L"C:\\work", temp = widen(tempDir()) + L"Velmora";
+    const std::wstring pfRuntime = rt::versionFolder(pf, L"120.0.2210.91");
+    installApp(std::nullopt);
+    ASSERT_TRUE(rt::install(pfRuntime));
+    writeText(cwd + L"\\Velmora\\zoom.txt", "1.500");
+    writeText(temp + L"\\zoom.txt", "1.250");
+    Running r{start(exe, {}, {{L"LOCALAPPDATA", L"."}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}, cwd)};
+    r.wnd = waitWindow(r.proc.pid, L"VLApp");
+    ASSERT_TRUE(r.wnd);
+    ASSERT_TRUE(waitUntil([&] { return rt::count(pfRuntime, "controller.MoveFocus 0") >= 1; }));
+    EXPECT_EQ(rt::count(pfRuntime, "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + narrow(temp) + " null handler"), 1);
+    EXPECT_EQ(rt::count(pfRuntime, "controller.put_ZoomFactor 1.25"), 1);
+    closeApp(r);
+    EXPECT_EQ(readBytes(cwd + L"\\Velmora\\zoom.txt"), "1.500");
 }
 
 // Pages asking for a new window: web addresses go to the default browser, nothing

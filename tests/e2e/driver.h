@@ -190,3 +190,20 @@ std::string narrow(const std::wstring& w);
 std::wstring widen(const std::string& s);
 
 } // namespace drv
+
+namespace drv {
+
+// A symbolic link made on the host's file system, the only kind Wine keeps (its own
+// link calls do nothing). Wine shows one to a folder as a reparse point and one to a
+// file as a plain file. True once the link is there.
+bool hostSymlink(const std::wstring& target, const std::wstring& link);
+
+} // namespace drv
+
+namespace drv {
+
+// Makes a file `size` bytes long; what it grows by is a hole on the host's file
+// system, so a file of gigabytes costs no disk and no time.
+bool growTo(const std::wstring& path, uint64_t size);
+
+} // namespace drv

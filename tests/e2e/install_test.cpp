@@ -94,7 +94,7 @@ const FailCase failCases[] = {
      [] { EXPECT_FALSE(exists(dir)); }},
     {"new_file_cannot_be_written",
      [] {
-         makeDirs(dir + L"\\Velmora.exe.new");
+         makeDirs(dir + L"\\Velmora.exe.new\\kept");
          return Proc{};
      },
      15, [] { EXPECT_FALSE(exists(dir + L"\\Velmora.exe")); }},
@@ -113,13 +113,13 @@ const FailCase failCases[] = {
      }},
     {"icon_cannot_be_written",
      [] {
-         makeDirs(dir + L"\\Velmora.ico");
+         makeDirs(dir + L"\\Velmora.ico\\kept");
          return Proc{};
      },
      40, [] { EXPECT_FALSE(exists(dir + L"\\velmora.dat")); }},
     {"marker_cannot_be_written",
      [] {
-         makeDirs(dir + L"\\velmora.dat");
+         makeDirs(dir + L"\\velmora.dat\\kept");
          return Proc{};
      },
      40,
@@ -127,6 +127,15 @@ const FailCase failCases[] = {
          EXPECT_EQ(readBytes(dir + L"\\Velmora.ico"), committedIcon());
          EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), probeBytes());
      }},
+    // Writes through a link in the folder's place would land wherever it points.
+    {"folder_is_a_link",
+     [] {
+         makeDirs(L"C:\\elsewhere");
+         makeDirs(oddParent);
+         EXPECT_TRUE(hostSymlink(L"C:\\elsewhere", dir));
+         return Proc{};
+     },
+     5, [] { EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe.new")); EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe")); }},
 };
 
 class InstallWorkerFails : public testing::TestWithParam<FailCase> {};
@@ -145,5 +154,24 @@ TEST_P(InstallWorkerFails, StopsAtTheFailedStepWithNothingAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallWorkerFails, testing::ValuesIn(failCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+class InstallWorkerLinks : public testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(InstallWorkerLinks, ReplacesALinkInPlaceOfAFileWithoutWritingThroughIt) {
+    const std::wstring victim = L"C:\\victim.txt", link = dir + L"\\" + GetParam();
+    writeText(victim, "precious");
+    makeDirs(dir);
+    ASSERT_TRUE(hostSymlink(victim, link));
+    EXPECT_EQ(runWorker(dir, false, "kmr"), successMessages());
+    EXPECT_EQ(readBytes(victim), "precious");
+    expectInstalled(dir, "kmr", probeBytes(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, InstallWorkerLinks, testing::Values(L"Velmora.exe.new", L"Velmora.ico", L"velmora.dat"),
+                         [](const auto& info) {
+                             std::string name = narrow(info.param);
+                             for (char& ch : name) if (ch == '.') ch = '_';
+                             return name;
+                         });
 
 } // namespace

@@ -112,8 +112,12 @@ const WizardFailCase wizardFailCases[] = {
      [] { DeleteFileW(dir.c_str()); }},
     {"installed_copy_running",
      [] { return startInstalledCopy(dir); }, 15, [] {}},
-    {"marker_blocked", [] { makeDirs(dir + L"\\velmora.dat"); return Proc{}; }, 40,
-     [] { RemoveDirectoryW((dir + L"\\velmora.dat").c_str()); }},
+    // A folder in the marker's place is removed only when empty.
+    {"marker_blocked", [] { writeText(dir + L"\\velmora.dat\\x", ""); return Proc{}; }, 40,
+     [] {
+         DeleteFileW((dir + L"\\velmora.dat\\x").c_str());
+         RemoveDirectoryW((dir + L"\\velmora.dat").c_str());
+     }},
 };
 
 class InstallThroughWizardFails : public testing::TestWithParam<WizardFailCase> {};
@@ -149,22 +153,59 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
 INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFails, testing::ValuesIn(wizardFailCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
-    // The installer runs from the folder it installs into, spelt in other letter case.
-    const std::wstring here = L"C:\\Apps Ş\\velmora\\Velmora.exe";
+// The installer runs from the folder it installs into, its path spelt otherwise than
+// the typed folder: the copy of itself is skipped, however the two are written.
+struct FromTargetCase {
+    const char* label;
+    std::wstring placed, typed;
+    // The path the installer is started by, from where it was placed.
+    std::function<std::wstring(const std::wstring&)> startedAs;
+};
+
+void PrintTo(const FromTargetCase& c, std::ostream* os) { *os << c.label; }
+
+std::wstring shortPath(const std::wstring& path) {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetShortPathNameW(path.c_str(), buf, MAX_PATH);
+    return n && n < MAX_PATH ? buf : L"";
+}
+
+const FromTargetCase fromTargetCases[] = {
+    {"letter_case", L"C:\\Apps Ş\\velmora", L"C:\\APPS Ş\\VELMORA", [](const std::wstring& p) { return p; }},
+    {"short_name", L"C:\\Long Folder Name\\Velmora", L"C:\\Long Folder Name\\Velmora", shortPath},
+    {"forward_slashes", L"C:\\Apps\\Velmora", L"C:\\Apps\\Velmora",
+     [](std::wstring p) {
+         std::replace(p.begin(), p.end(), L'\\', L'/');
+         return p;
+     }},
+    // Small and capital letters beyond the scripts a simple case table covers.
+    {"ukrainian_ghe", L"C:\\Ґ\\Velmora", L"C:\\ґ\\Velmora", [](const std::wstring& p) { return p; }},
+    {"armenian", L"C:\\Ա\\Velmora", L"C:\\ա\\Velmora", [](const std::wstring& p) { return p; }},
+};
+
+class InstallThroughWizardFromTarget : public testing::TestWithParam<FromTargetCase> {};
+
+TEST_P(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
+    const FromTargetCase& c = GetParam();
+    const std::wstring here = c.placed + L"\\Velmora.exe";
     ASSERT_TRUE(copyTo(velmoraExe(), here));
-    Proc p = start(here, {}, env);
+    const std::wstring started = c.startedAs(here);
+    ASSERT_FALSE(started.empty());
+    Proc p = start(started, {}, env);
     Wizard z = openWizard(p, 1);
     ASSERT_TRUE(z.wnd);
-    Outcome r = runInstall(p, z, L"C:\\APPS Ş\\VELMORA", false);
-    EXPECT_FALSE(r.errorBox);
+    Outcome r = runInstall(p, z, c.typed, false);
+    EXPECT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
     EXPECT_EQ(r.bar, stepsUpTo());
     EXPECT_EQ(readBytes(here), readBytes(velmoraExe()));
     EXPECT_FALSE(exists(here + L".new"));
-    EXPECT_EQ(readBytes(L"C:\\Apps Ş\\velmora\\velmora.dat"), "bad");
+    EXPECT_EQ(readBytes(c.placed + L"\\velmora.dat"), "bad");
     SendMessageW(z.launch, BM_SETCHECK, BST_UNCHECKED, 0);
     click(z.next);
     EXPECT_EQ(waitExit(p), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFromTarget, testing::ValuesIn(fromTargetCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -19,6 +19,7 @@ struct RoleCase {
     std::vector<std::wstring> args;
     Seen role;
     const char* lang; // language of the uninstaller's question
+    uint64_t grownTo = 0; // the marker made that long by a hole after its content
 };
 
 void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.label; }
@@ -44,8 +45,13 @@ const RoleCase roleCases[] = {
     {"marker_empty", L"Velmora.exe", "", {L"--uninstall"}, Seen::uninstaller, "ckb"},
     {"marker_with_bom", L"Velmora.exe", "\xEF\xBB\xBFkmr", {L"--uninstall"}, Seen::uninstaller, "ckb"},
     {"marker_blank_padded", L"Velmora.exe", " \tbad \r\n", {L"--uninstall"}, Seen::uninstaller, "bad"},
-    {"marker_megabyte_of_junk", L"Velmora.exe", megabyteOfJunk, {L"--uninstall"}, Seen::uninstaller, "ckb"},
-    {"marker_megabyte_of_junk_app", L"Velmora.exe", megabyteOfJunk, {}, Seen::app, nullptr},
+    // Past 4 KiB a marker is not read at all: the copy is not installed.
+    {"marker_at_the_size_limit", L"Velmora.exe", "bad" + std::string(4093, ' '), {L"--uninstall"}, Seen::uninstaller,
+     "bad"},
+    {"marker_past_the_size_limit", L"Velmora.exe", "bad" + std::string(4094, ' '), {L"--uninstall"}, Seen::installer,
+     nullptr},
+    {"marker_megabyte_of_junk", L"Velmora.exe", megabyteOfJunk, {L"--uninstall"}, Seen::installer, nullptr},
+    {"marker_three_gigabytes", L"Velmora.exe", "kmr", {}, Seen::installer, nullptr, 3ull << 30},
 };
 
 class Roles : public testing::TestWithParam<RoleCase> {};
@@ -56,6 +62,9 @@ TEST_P(Roles, RoleIsChosenFromNameMarkerAndArguments) {
     const std::wstring exe = dir + L"\\" + c.exeName;
     ASSERT_TRUE(copyTo(velmoraExe(), exe));
     if (c.marker) writeText(dir + L"\\velmora.dat", *c.marker);
+    if (c.grownTo) {
+        ASSERT_TRUE(growTo(dir + L"\\velmora.dat", c.grownTo));
+    }
     const std::wstring chrome = L"C:\\pf\\Google\\Chrome\\Application\\chrome.exe";
     ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
 

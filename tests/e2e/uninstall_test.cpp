@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "installation.h"
 #include "lang.h"
+#include "win.h"
 
 using namespace drv;
 using namespace inst;
@@ -79,6 +80,7 @@ struct YesCase {
     // Before the uninstaller starts; a handle it gives back is closed at the end.
     std::function<HANDLE()> setUp = [] { return nullptr; };
     bool folderGoes = true;
+    bool dataGoes = true;
     std::function<void()> check = [] {};
 };
 
@@ -117,6 +119,42 @@ const YesCase yesCases[] = {
              EXPECT_TRUE(exists(data() + L"\\EBWebView\\Default\\Preferences"));
              EXPECT_FALSE(exists(data() + L"\\zoom.txt"));
          }},
+    // Deep paths of a browser profile, a read-only file and names Win32 trims unless
+    // given as they are.
+    {.label = "data_folder_hard_to_delete",
+     .lang = "kmr",
+     .setUp =
+         [] {
+             const std::wstring d = L"\\\\?\\" + data();
+             std::wstring deep = d;
+             for (wchar_t c : {L'a', L'b', L'c'}) deep += L"\\" + std::wstring(100, c);
+             const std::wstring made[] = {deep + L"\\f.txt", d + L"\\locked.txt", d + L"\\dot.", d + L"\\blank ",
+                                          d + L"\\dir.\\x"};
+             for (const std::wstring& f : made) {
+                 writeText(f, "x");
+                 EXPECT_TRUE(exists(f)) << narrow(f);
+             }
+             EXPECT_GT(deep.size(), 300u);
+             SetFileAttributesW((d + L"\\locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+             return HANDLE(nullptr);
+         },
+     .check = [] { EXPECT_FALSE(exists(L"\\\\?\\" + data())); }},
+    // Never followed: what a link in the data folder points at stays. (Wine cannot
+    // remove a host link to a folder, so here the link and the folder stay too.)
+    {.label = "data_folder_holds_a_link",
+     .lang = "kmr",
+     .setUp =
+         [] {
+             writeText(L"C:\\outside\\keep.txt", "mine");
+             EXPECT_TRUE(hostSymlink(L"C:\\outside", data() + L"\\link"));
+             return HANDLE(nullptr);
+         },
+     .dataGoes = false,
+     .check =
+         [] {
+             EXPECT_EQ(readBytes(L"C:\\outside\\keep.txt"), "mine");
+             EXPECT_FALSE(exists(data() + L"\\zoom.txt"));
+         }},
     {.label = "executable_still_in_use",
      .lang = "kmr",
      .setUp = [] { return holdOpen(defaultDir + L"\\Velmora.exe"); },
@@ -143,7 +181,7 @@ TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
     Proc p = start(c.dir + L"\\Velmora.exe", {L"--uninstall"}, c.env);
     uninstallWithYes(p, c.lang, [&] {
         expectRemovedButExecutable(c.dir);
-        if (!held) {
+        if (!held && c.dataGoes) {
             EXPECT_FALSE(exists(data()));
         }
     });
@@ -161,6 +199,73 @@ TEST_P(UninstallerYes, RemovesEverythingThenTheExecutableAndFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerYes, testing::ValuesIn(yesCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Folder names that the interpreter would read as something else, each installed by
+// the worker and uninstalled from a current folder where a planted ping would leave a
+// trace. Where the name expands to another folder, a decoy installation waits there.
+struct HostileCase {
+    const char* label;
+    std::wstring name, expanded;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
+
+const HostileCase hostileCases[] = {
+    {"errorlevel", L"%ERRORLEVEL%", L"0"},
+    {"cd", L"%CD%", L""},
+    {"random", L"%RANDOM%", L""},
+    {"path", L"%PATH%", L""},
+    {"system_root", L"%SystemRoot%", L""},
+    {"os", L"%OS%", L"Windows_NT"},
+    {"bangs", L"!x!", L"y"},
+    {"caret", L"a^b", L"ab"},
+    {"ampersand", L"a & b", L""},
+    {"parentheses", L"(a)", L""},
+    {"quotes", L"'q'", L""},
+    {"equals", L"a=b", L""},
+    {"semicolon", L"a;b", L""},
+    {"comma", L"a,b", L""},
+    {"non_latin", L"ڤێلمۆرا", L""},
+};
+
+class UninstallerHostileFolder : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(UninstallerHostileFolder, RemovesItsOwnExecutableAndFolderOnly) {
+    const HostileCase& c = GetParam();
+    const std::wstring parent = L"C:\\t\\" + c.name, dir = parent + L"\\Velmora";
+    const std::wstring decoy = L"C:\\t\\" + c.expanded + L"\\Velmora\\Velmora.exe", cwd = L"C:\\cwd";
+    installReal(dir, "kmr", false);
+    writeText(parent + L"\\keep.txt", "mine");
+    if (!c.expanded.empty()) {
+        ASSERT_TRUE(copyTo(velmoraExe(), decoy));
+    }
+    // Either would run if ping were looked for in the current folder.
+    ASSERT_TRUE(copyTo(fakeBrowserExe(), cwd + L"\\ping.exe"));
+    writeText(cwd + L"\\ping.bat", "@echo ran> C:\\cwd\\ping.bat.log\r\n");
+    Proc p = start(dir + L"\\Velmora.exe", {L"--uninstall"}, {{L"x", L"y"}}, cwd);
+    uninstallWithYes(p, "kmr");
+    EXPECT_TRUE(waitUntil([&] { return !exists(dir); })) << "still there: " << narrow(dir) << (exists(dir + L"\\Velmora.exe") ? "\\Velmora.exe" : "");
+    EXPECT_EQ(readBytes(parent + L"\\keep.txt"), "mine");
+    if (!c.expanded.empty()) {
+        EXPECT_TRUE(exists(decoy)) << narrow(decoy);
+    }
+    EXPECT_FALSE(exists(cwd + L"\\ping.exe.log"));
+    EXPECT_FALSE(exists(cwd + L"\\ping.bat.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerHostileFolder, testing::ValuesIn(hostileCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Uninstaller, RelativeLocalAppDataMeansTheTemporaryFolder) {
+    // "." would be whatever folder the uninstaller starts in; its Velmora is not ours.
+    const std::wstring cwd = L"C:\\work", temp = widen(tempDir()) + L"Velmora";
+    installReal(defaultDir, "kmr", false);
+    writeText(cwd + L"\\Velmora\\keep.txt", "mine");
+    writeText(temp + L"\\zoom.txt", "1.250");
+    Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"}, {{L"LOCALAPPDATA", L"."}}, cwd);
+    uninstallWithYes(p, "kmr", [&] { EXPECT_FALSE(exists(temp)) << narrow(temp); });
+    EXPECT_EQ(readBytes(cwd + L"\\Velmora\\keep.txt"), "mine");
+}
 
 TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {
     installReal(defaultDir, "ckb", true);

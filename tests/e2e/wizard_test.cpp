@@ -215,10 +215,25 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
         {L"\\\\server\\share", true},
         {L"C:\\My Apps\\کوردی", true},
         {L"C:\\a<b>", true}, // for the system to refuse, not the wizard
+        // Folders the system could make but not remove again by ordinary means.
+        {L"C:\\CON", false},
+        {L"C:\\Apps\\nul.txt", false},
+        {L"C:\\Apps.", false},
+        {L"C:\\Apps \\x", false},
+        {L"\\\\?\\C:\\Apps", false},
+        {L"\\\\.\\C:\\Apps", false},
+        {L"C:\\" + std::wstring(300, L'a'), false},
+        {L"C:\\CONSOLE", true},
+        // Uninstalling deletes the data folder, here C:\lad\Velmora, with all inside.
+        {L"C:\\lad", false},
+        {L"c:/LAD/velmora/", false},
+        {L"C:\\lad\\Velmora\\inside", false},
+        {L"C:\\", true},
+        {L"C:\\lad\\Programs", true},
     };
     const Lang& L = langAt(0);
     Proc p;
-    Wizard z = openAt(p, 0);
+    Wizard z = openAt(p, 0, {{L"LOCALAPPDATA", L"C:\\lad"}});
     ASSERT_TRUE(z.next);
     ASSERT_TRUE(toFolderPage(z));
     ThreadHold hold(p.pid);
@@ -252,10 +267,9 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
 }
 
 TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
-    const std::wstring longName(300, L'a');
     const std::wstring cases[] = {
         L"C:\\a<b>", L"C:\\refused\\what?", L"C:\\refused\\x|y", L"C:\\refused\\\"quoted\"",
-        L"C:\\refused\\star*", L"C:\\CON", L"C:\\" + longName,
+        L"C:\\refused\\star*",
     };
     const Lang& L = langAt(2);
     Proc p;
@@ -276,7 +290,6 @@ TEST(WizardFolder, AFolderTheSystemRefusesIsReportedAndTheTextKept) {
         EXPECT_EQ(text(z.dir), typed);
         EXPECT_TRUE(IsWindowEnabled(z.next));
     }
-    EXPECT_FALSE(exists(L"C:\\CON\\Velmora"));
     EXPECT_FALSE(waitExit(p, 0ms)); // still running
     kill(p);
 }

@@ -63,7 +63,8 @@ struct Scenario {
     // Values of the three records: nullptr none; "@" starts a path under the root;
     // "dword:" a number; "long" a path beyond the reader's buffer.
     std::array<const char*, 3> reg;
-    // ProgramFiles(x86), ProgramFiles, LOCALAPPDATA: nullptr unset, "" empty, else under the root.
+    // ProgramFiles(x86), ProgramFiles, LOCALAPPDATA: nullptr unset, "" empty, "=x" the value
+    // x as it stands, else under the root.
     std::array<const char*, 3> env;
     const char* want; // EBWebView folder under the root, or nullptr for nothing found
 };
@@ -102,6 +103,9 @@ const Scenario scenarios[] = {
     {"empty_variables_skipped",
      {X86 "900.0\\EBWebView", PF "800.0\\EBWebView", LAD "3.0\\EBWebView", REL "999.0\\EBWebView"}, {}, {},
      noReg, {"", "", "lad"}, LAD "3.0\\EBWebView"},
+    // "." would name the folder the app happens to start in: as good as unset.
+    {"relative_variables_skipped", {REL "999.0\\EBWebView", LAD "3.0\\EBWebView"}, {}, {}, noReg,
+     {"=.", "=Programs", "lad"}, LAD "3.0\\EBWebView"},
     {"registry_before_any_scan", {"old\\EBWebView", X86 "500.0\\EBWebView"}, {}, {},
      {nullptr, nullptr, "@old\\EBWebView"}, allBases, "old\\EBWebView"},
     {"registry_records_in_order", {"a\\EBWebView", "b\\EBWebView", "c\\EBWebView"}, {}, {},
@@ -167,6 +171,7 @@ TEST_F(WebView2Dll, RegistryFirstThenNewestPerBaseFolder) {
         }
         for (int i = 0; i < 3; i++) {
             if (!s.env[i]) SetEnvironmentVariableW(vars[i], nullptr);
+            else if (s.env[i][0] == '=') SetEnvironmentVariableW(vars[i], u16(s.env[i] + 1));
             else SetEnvironmentVariableW(vars[i], u16(*s.env[i] ? under(s.env[i]) : ""));
         }
         SetCurrentDirectoryW(u16(root));

@@ -47,7 +47,7 @@ TEST(StartUp, DllBesideTheExecutableIsNotLoadedAfterStartUp) {
     EXPECT_TRUE(LoadLibraryW(L"shell32.dll"));
 }
 
-TEST(BrowserCandidates, FixedOrderAndEmptyVariablesSkipped) {
+TEST(BrowserCandidates, FixedOrderAndEmptyOrRelativeVariablesSkipped) {
     const std::string chrome = "\\Google\\Chrome\\Application\\chrome.exe";
     const std::string edge = "\\Microsoft\\Edge\\Application\\msedge.exe";
     EXPECT_EQ(browserCandidates("C:\\PF", "C:\\PF86", "C:\\L"),
@@ -56,6 +56,8 @@ TEST(BrowserCandidates, FixedOrderAndEmptyVariablesSkipped) {
     EXPECT_EQ(browserCandidates("", "C:\\PF86\\", ""),
               (std::vector<std::string>{"C:\\PF86" + chrome, "C:\\PF86" + edge}));
     EXPECT_TRUE(browserCandidates("", "", "").empty());
+    // Relative folders would be looked for wherever the app happens to start.
+    EXPECT_EQ(browserCandidates(".", "Program Files", "C:\\L"), (std::vector<std::string>{"C:\\L" + chrome, "C:\\L" + edge}));
 }
 
 } // namespace

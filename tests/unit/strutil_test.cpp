@@ -103,6 +103,32 @@ TEST(Paths, JoinAndClean) {
     for (const Case& c : cases) EXPECT_EQ(joinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
 
+TEST(Paths, CleanStopsAtRootsAndKeepsItsResult) {
+    // Each result cleans to itself again.
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\\\srv\\share\\..\\..\\evil\\s", "\\\\srv\\share\\evil\\s"},
+        {"//srv/share/a/../../..", "\\\\srv\\share"},
+        {"\\\\srv\\share\\.\\.", "\\\\srv\\share"},
+        {"\\\\srv", "\\\\srv"},
+        {"\\\\?\\C:\\..\\x", "\\\\?\\C:\\x"},
+        {"\\\\.\\pipe\\..\\x", "\\\\.\\pipe\\x"},
+        {"C:\\..\\..\\x", "C:\\x"},
+        {"C:..\\x", "C:x"},
+        {"\\..\\x", "\\x"},
+        {"a\\..\\C:\\x", ".\\C:\\x"},       // relative stays relative
+        {".\\A:.\\A:/.", ".\\A:.\\A:"},
+        {"x\\C:", "x\\C:"},
+        {"C:\\a\\D:\\b", "C:\\a\\D:\\b"},   // a drive only at the start
+        {"a\\..\\..\\b", "..\\b"},
+        {"a\\..", ""},
+        {"", ""},
+    };
+    for (auto& [path, clean] : cases) {
+        EXPECT_EQ(cleanPath(path), clean) << path;
+        EXPECT_EQ(cleanPath(clean), clean) << path;
+    }
+}
+
 TEST(Paths, BaseAndDirectoryNames) {
     struct Case { const char* path; const char* base; const char* dir; };
     const Case cases[] = {
@@ -324,6 +350,54 @@ TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
         {"1:\\Apps", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(installFolder(c.typed), c.folder) << "[" << c.typed << "]";
+}
+
+TEST(InstallFolder, RefusesWhatTheSystemCouldNotRemoveAgain) {
+    // Longest allowed: the folder, "\Velmora.exe.new" and a NUL in 260 UTF-16 units.
+    auto repeat = [](const std::string& unit, int n) {
+        std::string s;
+        for (int i = 0; i < n; i++) s += unit;
+        return s;
+    };
+    const std::string fits = "C:\\" + repeat("a", 232) + "\\Velmora", tooLong = "C:\\" + repeat("a", 233) + "\\Velmora";
+    struct Case { std::string typed; bool accepted; };
+    const Case cases[] = {
+        {"C:\\CON", false}, {"C:\\con\\Velmora", false}, {"C:\\Apps\\nul.txt", false}, {"C:\\AUX\\x", false},
+        {"C:\\Prn", false}, {"C:\\a\\COM1", false}, {"C:\\lpt9.log", false}, {"C:\\COM0", false},
+        {"C:\\LPT¹", false}, {"C:\\com³.x", false}, {"C:\\CONIN$", false}, {"C:\\NUL .txt", false},
+        {"\\\\server\\share\\CON", false},
+        {"C:\\Apps.", false}, {"C:\\Apps \\", false}, {"C:\\a.\\b", false}, {"C:\\Apps\\Velmora.", false},
+        {"\\\\?\\C:\\Apps", false}, {"\\\\.\\C:\\Apps", false}, {"//?/C:/Apps", false}, {"\\\\?", false},
+        {tooLong, false},
+        {"C:\\" + repeat("😀", 117) + "\\Velmora", false}, // two units each
+        {fits, true},
+        {"C:\\" + repeat("😀", 116) + "\\Velmora", true},
+        {"C:\\" + repeat("ڤ", 232) + "\\Velmora", true},   // one unit, two bytes each
+        {"C:\\CONSOLE", true}, {"C:\\a.b", true}, {"C:\\COM10", true}, {"C:\\LPT", true}, {"C:\\NULL", true},
+        {"C:\\.config", true}, {"C:\\com1x", true}, {"\\\\server\\share", true}, {"C:\\x\\..\\Apps", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(installFolder(c.typed).has_value(), c.accepted) << "[" << c.typed << "]";
+}
+
+TEST(InstallFolder, OverlapWithTheDataFolder) {
+    struct Case { const char* a; const char* b; bool overlap; };
+    const Case cases[] = {
+        {"C:\\Users\\a\\AppData\\Local\\Velmora", "C:\\Users\\a\\AppData\\Local\\Velmora", true},
+        {"c:/users/A/appdata/local/velmora/", "C:\\Users\\a\\AppData\\Local\\Velmora", true},
+        {"C:\\Users\\a\\AppData\\Local\\Velmora\\x\\Velmora", "C:\\Users\\a\\AppData\\Local\\Velmora", true},
+        {"C:\\t\\Velmora", "C:\\t\\Velmora\\sub\\..", true},
+        {"C:\\Velmora", "C:\\Velmora\\Cache\\Velmora", true},
+        {"C:\\Users\\a\\AppData\\Local\\Programs\\Velmora", "C:\\Users\\a\\AppData\\Local\\Velmora", false},
+        {"C:\\t\\Velmora2", "C:\\t\\Velmora", false},
+        {"D:\\t\\Velmora", "C:\\t\\Velmora", false},
+        {"\\\\srv\\t\\Velmora", "\\srv\\t\\Velmora", false},
+        {"C:\\t\\Velmora", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathsOverlap(c.a, c.b), c.overlap) << c.a << " | " << c.b;
+        EXPECT_EQ(pathsOverlap(c.b, c.a), c.overlap) << c.b << " | " << c.a;
+    }
 }
 
 TEST(InstallFolder, ProductFolderRuleWithoutTrimming) {

@@ -6,55 +6,60 @@
 
 namespace {
 
-TEST(Uninstall, SelfDeletionCommandLine) {
-    struct Case { const char* comSpec; const char* dir; const char* program; const char* line; };
+const std::string sys = "C:\\windows\\system32", cmd = sys + "\\cmd.exe";
+
+// The whole line for these two targets, as the interpreter is to run it.
+std::string line(const std::string& exe, const std::string& folder) {
+    return "cmd.exe /d /v:off /s /c \"\"" + sys + "\\ping.exe\" 127.0.0.1 -n 3 > nul & del /f /q \"" + exe +
+           "\" & rmdir \"" + folder + "\"\"";
+}
+
+TEST(Uninstall, SelfDeletionNamesTheFolderFromItsParent) {
+    // No text of the path stands in the line but the last element, so no variable or
+    // dynamic name (%CD%, %ERRORLEVEL%) in a parent can redirect del.
+    struct Case { std::string dir, workDir, exe, folder; };
     const Case cases[] = {
-        {"C:\\windows\\system32\\cmd.exe", "C:\\Apps\\Velmora", "C:\\windows\\system32\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"C:\\Apps\\Velmora\\Velmora.exe\" & rmdir "
-         "\"C:\\Apps\\Velmora\""},
-        {"", "C:\\Apps\\Velmora", "C:\\Windows\\System32\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"C:\\Apps\\Velmora\\Velmora.exe\" & rmdir "
-         "\"C:\\Apps\\Velmora\""},
-        {"D:\\Tools\\cmd.exe", "C:\\Program Files Mine\\A & B\\Velmora", "D:\\Tools\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"C:\\Program Files Mine\\A & B\\Velmora\\Velmora.exe\" "
-         "& rmdir \"C:\\Program Files Mine\\A & B\\Velmora\""},
-        {"C:\\windows\\system32\\cmd.exe", "C:\\Users\\ئارام\\ڤێلمۆرا\\Velmora", "C:\\windows\\system32\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"C:\\Users\\ئارام\\ڤێلمۆرا\\Velmora\\Velmora.exe\" & "
-         "rmdir \"C:\\Users\\ئارام\\ڤێلمۆرا\\Velmora\""},
-        // The folder goes into the command exactly as received; only the executable's
-        // path is joined.
-        {"C:\\windows\\system32\\cmd.exe", "D:\\", "C:\\windows\\system32\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"D:\\Velmora.exe\" & rmdir \"D:\\\""},
-        {"C:\\windows\\system32\\cmd.exe", "\\\\server\\share\\VELMORA", "C:\\windows\\system32\\cmd.exe",
-         "cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"\\\\server\\share\\VELMORA\\Velmora.exe\" & rmdir "
-         "\"\\\\server\\share\\VELMORA\""},
+        {"C:\\Apps\\Velmora", "C:\\Apps", "Velmora\\Velmora.exe", "Velmora"},
+        {"C:\\t\\%ERRORLEVEL%\\Velmora", "C:\\t\\%ERRORLEVEL%", "Velmora\\Velmora.exe", "Velmora"},
+        {"C:\\t\\!x!\\%PATH%\\VELMORA", "C:\\t\\!x!\\%PATH%", "VELMORA\\Velmora.exe", "VELMORA"},
+        {"C:\\Program Files Mine\\A & B (x)\\Velmora", "C:\\Program Files Mine\\A & B (x)", "Velmora\\Velmora.exe",
+         "Velmora"},
+        {"C:\\Users\\ئارام\\Velmora", "C:\\Users\\ئارام", "Velmora\\Velmora.exe", "Velmora"},
+        {"C:\\Velmora", "C:\\", "Velmora\\Velmora.exe", "Velmora"},
+        {"C:/Apps//Velmora/", "C:\\Apps", "Velmora\\Velmora.exe", "Velmora"},
+        {"C:\\Apps\\other name^", "C:\\Apps", "other name^\\Velmora.exe", "other name^"},
+        // The interpreter cannot start in a share: whole paths, from the system folder.
+        {"\\\\server\\share\\Velmora", sys, "\\\\server\\share\\Velmora\\Velmora.exe", "\\\\server\\share\\Velmora"},
     };
     for (const Case& c : cases) {
-        SelfDelete s = selfDeleteCommand(c.comSpec, c.dir);
-        EXPECT_EQ(s.program, c.program) << c.dir;
-        EXPECT_EQ(s.commandLine, c.line) << c.dir;
-        EXPECT_TRUE(s.unset.empty()) << c.dir;
+        SelfDelete s = selfDeleteCommand(cmd, true, sys, c.dir);
+        EXPECT_EQ(s.program, cmd) << c.dir;
+        EXPECT_EQ(s.workDir, c.workDir) << c.dir;
+        EXPECT_EQ(s.commandLine, line(c.exe, c.folder)) << c.dir;
     }
 }
 
-TEST(Uninstall, SelfDeletionKeepsVariablesNamedInThePathAway) {
-    // Written into the line, %OS% would become Windows_NT and name another folder; a
-    // variable the interpreter does not have is left as written.
-    using Names = std::vector<std::string>;
-    struct Case { const char* dir; Names unset; };
-    const Case cases[] = {
-        {"C:\\t\\%OS%\\Velmora", {"OS"}},
-        {"C:\\100%\\Velmora", {}},
-        {"C:\\%%\\Velmora", {}},
-        {"C:\\%a%b%\\%PATH%\\Velmora", {"a", "b", "\\", "PATH"}},
-        {"C:\\x%%USERNAME%%\\Velmora", {"USERNAME"}},
-    };
-    for (const Case& c : cases) {
-        SelfDelete s = selfDeleteCommand("C:\\windows\\system32\\cmd.exe", c.dir);
-        EXPECT_EQ(s.commandLine, std::string("cmd.exe /c ping 127.0.0.1 -n 3 > nul & del /f /q \"") + c.dir +
-                                     "\\Velmora.exe\" & rmdir \"" + c.dir + "\"");
-        EXPECT_EQ(s.unset, c.unset) << c.dir;
+TEST(Uninstall, SelfDeletionLeavesWhatItCannotNameSafely) {
+    // A copy put by hand in a folder whose own name would expand, or on a share whose
+    // path would: the files stay rather than risk deleting others.
+    for (const char* dir : {"C:\\Apps\\50%", "C:\\Apps\\hi!", "\\\\server\\%USERNAME%\\Velmora",
+                            "\\\\srv\\a!b!\\Velmora", "Velmora", ""}) {
+        SelfDelete s = selfDeleteCommand(cmd, true, sys, dir);
+        EXPECT_EQ(s.program, "") << dir;
+        EXPECT_EQ(s.commandLine, "") << dir;
     }
+}
+
+TEST(Uninstall, SelfDeletionInterpreter) {
+    struct Case { const char* comSpec; bool exists; std::string program; };
+    const Case cases[] = {
+        {"D:\\Tools\\cmd.exe", true, "D:\\Tools\\cmd.exe"},
+        {"D:\\Tools\\cmd.exe", false, cmd},
+        {"cmd.exe", true, cmd}, // would be looked for in the current folder
+        {"", false, cmd},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(selfDeleteCommand(c.comSpec, c.exists, sys, "C:\\Apps\\Velmora").program, c.program) << c.comSpec;
 }
 
 } // namespace

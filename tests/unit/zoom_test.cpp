@@ -28,8 +28,9 @@ TEST(DataDir, LocalAppDataOrTheTemporaryFolder) {
     };
     for (const Case& c : cases) {
         EnvGuard tmp(L"TMP", c.tmp);
-        for (const wchar_t* unset : {static_cast<const wchar_t*>(nullptr), L""}) {
-            EnvGuard lad(L"LOCALAPPDATA", unset);
+        // A relative value would name a folder under wherever the process started.
+        for (const wchar_t* unusable : {static_cast<const wchar_t*>(nullptr), L"", L".", L"Local", L"\\lad", L"C:lad"}) {
+            EnvGuard lad(L"LOCALAPPDATA", unusable);
             EXPECT_TRUE(equalFold(dataDir(), c.want)) << dataDir();
         }
     }
@@ -56,6 +57,9 @@ TEST(LoadZoom, SavedFactorOrTheDefaultAndTheFileIsLeftAlone) {
         {"upper_limit", "5", 0.75},
         {"negative", "-1.25", 0.75},
         {"megabyte_of_digits", std::string(1 << 20, '1'), 0.75},
+        // Read only up to 4 KiB: a larger file is not read at all.
+        {"padded_to_the_size_limit", std::string(4093, ' ') + "1.5", 1.5},
+        {"padded_past_the_size_limit", std::string(4094, ' ') + "1.5", 0.75},
         {"not_text", std::string("\xff\xfe\x31\x00\x2e\x00\x35\x00\x00\x80", 10), 0.75},
         {"two_numbers", "1.5\n2.5", 0.75},
     };
