@@ -1,7 +1,10 @@
 // Windows paths: cleanPath is idempotent, never climbs above the root a path starts with
-// (a drive "C:", a share "\\server\share", "\\?\C:", or a leading separator) and keeps a
-// relative path relative; installFolder gives an absolute folder whose last element is
-// Velmora, or nothing.
+// (a drive "C:", a share "\\server\share", a device "\\?\C:", or a separator) and keeps a
+// relative path relative; pathsOverlap is symmetric, sees through cleaning and finds a
+// folder in itself and in what holds it; installFolder gives an absolute folder whose last
+// element is Velmora and that the system can make and remove again, or nothing.
+#include <cctype>
+
 #include "fuzz.h"
 #include "strutil.h"
 
@@ -20,18 +23,16 @@ std::vector<std::string_view> elements(std::string_view p) {
     return out;
 }
 
-bool ordinaryName(std::string_view e) { return !e.empty() && e != "." && e != ".." && e != "?"; }
-
 // The root the path starts with, spelled as cleaning spells it; empty for a relative path.
+// After two separators the next two elements are the root, whatever they hold: a server
+// and its share, or a device ("\\?\C:", "\\.\pipe").
 std::string rootOf(std::string_view p) {
     if (startsWithDrive(p)) return std::string(p.substr(0, 2));
     if (p.size() >= 2 && sep(p[0]) && sep(p[1])) {
         std::vector<std::string_view> e = elements(p);
-        if (e.size() >= 2 && e[0] == "?" && startsWithDrive(e[1]) && e[1].size() == 2)
-            return "\\\\?\\" + std::string(e[1]);
-        if (e.size() >= 2 && ordinaryName(e[0]) && ordinaryName(e[1]) && !startsWithDrive(e[0]))
-            return "\\\\" + std::string(e[0]) + "\\" + std::string(e[1]);
-        return "\\\\";
+        std::string root = "\\\\";
+        for (size_t i = 0; i < e.size() && i < 2; i++) root += (i ? "\\" : "") + std::string(e[i]);
+        return root;
     }
     if (!p.empty() && sep(p[0])) return "\\";
     return "";
@@ -57,6 +58,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto folder = installFolder(p)) {
         require(isAbsolutePath(*folder), "the installation folder is absolute", p, *folder);
         require(equalFold(baseName(*folder), "Velmora"), "the installation folder ends in Velmora", p, *folder);
+        // As the system reads it: cleaned.
+        std::string read = cleanPath(*folder);
+        require(!read.starts_with("\\\\?\\") && !read.starts_with("\\\\.\\"), "no device path is accepted", p, read);
+        for (std::string_view e : elements(read))
+            require(e.back() != '.' && e.back() != ' ' && !isReservedName(e),
+                    "no element is a device name or ends in a dot or blank", p, read);
+        require(utf16Length(read) + std::string_view("\\Velmora.exe.new").size() < 260,
+                "every installed file's path fits the classic limit", p, read);
+    }
+
+    // Device names are refused in any letter case and with any extension.
+    std::vector<std::string_view> all = elements(p);
+    std::string first(all.empty() ? "" : all[0]), upper = first;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    require(isReservedName(first) == isReservedName(upper), "device names in any letter case", first);
+    if (first.find('.') == std::string::npos)
+        require(isReservedName(first) == isReservedName(first + ".txt"), "device names with any extension", first);
+
+    // The input cut in two at its first NUL, as two folders to compare.
+    std::vector<std::string_view> two = pieces(p, '\0', 2);
+    two.resize(2);
+    std::string_view a = two[0], b = two[1];
+    require(pathsOverlap(a, b) == pathsOverlap(b, a), "pathsOverlap is symmetric", a, b);
+    require(pathsOverlap(a, b) == pathsOverlap(cleanPath(a), cleanPath(b)), "pathsOverlap sees through cleaning", a, b);
+    if (isAbsolutePath(a)) {
+        require(pathsOverlap(a, a), "an absolute folder overlaps itself", a);
+        require(pathsOverlap(a, joinPath(a, "Velmora")), "a folder overlaps what lies inside it", a);
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// UTF-8 to UTF-16 and back, against a decoder of our own: a byte sequence counts as one
+// UTF-8 to UTF-16 and back (and the length in UTF-16 units), against a decoder of our own: a byte sequence counts as one
 // character exactly when it is the shortest encoding of a code point up to U+10FFFF
 // (surrogates included, as WTF-8 allows); any other byte stands alone for U+FFFD.
 #include "fuzz.h"
@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The bytes as UTF-8.
     Decoded want = decode(s);
+    require(utf16Length(s) == want.units.size(), "utf16Length counts the units the text converts to", s);
     auto units = utf8ToUtf16(s);
     if (want.hasNul) {
         require(!units, "UTF-8 holding a NUL is refused", s);
