@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes a C++ source holding the built-in files, each packed with a small LZ77 coder.
 
-The logos are mostly flat background and the icon mostly transparent pixels, so packing
-roughly halves what they add to the executable. The unpacker is src/assets.cpp.
+The logos are mostly flat background, so packing takes them to about a tenth of their
+size. The unpacker is src/assets.cpp.
 
 Packed form, a sequence of tokens:
   0x00-0x7F  n: a run of n+1 literal bytes follows

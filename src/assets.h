@@ -1,5 +1,6 @@
-// Files built into the executable as data (the icon file and the header logos),
-// looked up by their names under assets/.
+// Files built into the executable, looked up by their names under assets/: the header
+// logos as packed data, and the icon file made from the icon group resource (so a
+// program that asks for it must carry that resource).
 #pragma once
 #include <optional>
 #include <string_view>

@@ -9,7 +9,8 @@ runs=${VELMORA_BENCH_RUNS:-9}
 
 echo "== executable"
 size=$(stat -c %s "$exe")
-awk -v s="$size" 'BEGIN { printf "Velmora.exe: %d bytes (%.1f KiB of the 300 KiB budget)\n", s, s / 1024 }'
+awk -v s="$size" 'BEGIN { printf "Velmora.exe: %d bytes (%.1f KiB of the 240 KiB limit, %d bytes to spare)\n",
+                            s, s / 1024, 245760 - s }'
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
 echo "sections (bytes):"
 x86_64-w64-mingw32-objdump -h "$exe" | while read -r _ name size _; do
@@ -22,7 +23,7 @@ sed -n 's/^ *{"\(assets\/[^"]*\)", file[0-9]*, \([0-9]*\), \([0-9]*\)},/\1 \2 \3
        # No rows: the generated table no longer reads as this pattern expects.
        END { if (u > 0) printf "built-in files: %d bytes packed from %d (%.0f%%)\n", p, u, 100 * p / u
              else print "built-in files: table not found in generated/builtin_files.cpp" }'
-echo "the icon is also resource icon group 1: $(stat -c %s "$here/../assets/Velmora.ico") bytes"
+echo "assets/Velmora.ico ($(stat -c %s "$here/../assets/Velmora.ico") bytes) is made from resource icon group 1, not packed"
 
 echo "== timings (inside Wine, $runs runs each)"
 bench() { "$here/wine-run" --fresh "$build" "$build/tests/bench.exe" "$@"; }

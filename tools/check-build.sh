@@ -2,6 +2,10 @@
 # Checks of the build itself, run by CTest:
 #   check-build.sh reproducible SOURCE BUILD   another clean build elsewhere gives the same bytes
 #   check-build.sh bad-home-url SOURCE         configuring with an unusable home address fails clearly
+#   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
+#   check-build.sh signing SOURCE BUILD        signing with a throwaway authority verifies, repeats byte for
+#                                              byte, breaks with one byte changed, leaves Velmora.exe alone;
+#                                              the signed copy stays in BUILD/signed for the test under Wine
 set -uo pipefail
 what=$1 src=$2
 tmp=$(mktemp -d /tmp/velmora-check.XXXXXX)
@@ -36,5 +40,63 @@ case "$what" in
     out=$(cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_HOME_URL=https://kurd.example.org/home" 2>&1) \
       || { echo "a good address was refused: $out"; status=1; }
     exit $status
+    ;;
+  hardened)
+    python3 "$src/tools/check-pe.py" "$3/Velmora.exe"
+    ;;
+  signing)
+    exe=$3/Velmora.exe kept=$3/signed
+    rm -rf "$kept"
+    fail() { echo "$*"; exit 1; }
+    # A throwaway authority and a code-signing certificate it issues, made for this run.
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tmp/ca.key" -out "$tmp/ca.pem" -days 2 \
+      -subj "/CN=Velmora throwaway root" -addext "basicConstraints=critical,CA:TRUE" \
+      -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null || fail "no authority made"
+    openssl req -newkey rsa:2048 -nodes -keyout "$tmp/signer.key" -out "$tmp/signer.csr" \
+      -subj "/CN=Velmora throwaway signer" 2>/dev/null || fail "no signing request made"
+    printf 'basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
+      >"$tmp/signer.ext"
+    openssl x509 -req -in "$tmp/signer.csr" -CA "$tmp/ca.pem" -CAkey "$tmp/ca.key" -CAcreateserial -days 2 \
+      -extfile "$tmp/signer.ext" -out "$tmp/signer.pem" 2>/dev/null || fail "no signing certificate made"
+    cat "$tmp/signer.pem" "$tmp/ca.pem" >"$tmp/chain.pem"
+    # The bundle's password reaches openssl through the environment too, as it reaches sign.sh.
+    export VELMORA_SIGN_PASSWORD=$(head -c 18 /dev/urandom | base64)
+    openssl pkcs12 -export -in "$tmp/signer.pem" -inkey "$tmp/signer.key" -certfile "$tmp/ca.pem" \
+      -out "$tmp/bundle.p12" -passout env:VELMORA_SIGN_PASSWORD || fail "no PKCS#12 bundle made"
+
+    verify() { osslsigncode verify -CAfile "$tmp/ca.pem" -in "$1" >"$tmp/verify.log" 2>&1; }
+    signingTime() { sed -n 's/^[[:space:]]*Signing time: //p' "$tmp/verify.log"; }
+    before=$(sha256sum <"$exe")
+    unset SOURCE_DATE_EPOCH
+    (unset VELMORA_SIGN_PASSWORD; "$src/tools/sign.sh" "$exe" "$tmp/a.exe" "$tmp/chain.pem" "$tmp/signer.key") \
+      || fail "signing with the PEM files failed"
+    (unset VELMORA_SIGN_PASSWORD; "$src/tools/sign.sh" "$exe" "$tmp/b.exe" "$tmp/chain.pem" "$tmp/signer.key") \
+      || fail "signing again failed"
+    cmp -s "$tmp/a.exe" "$tmp/b.exe" || fail "two signings of one build with one key differ"
+    verify "$tmp/a.exe" || { cat "$tmp/verify.log"; fail "the signed copy does not verify against its authority"; }
+    committed=$(git -C "$src" log -1 --format=%ct)
+    [ "$(signingTime)" = "$(date -u -d "@$committed" '+%b %e %H:%M:%S %Y GMT')" ] \
+      || fail "signing time $(signingTime), not the last commit's time"
+
+    "$src/tools/sign.sh" "$exe" "$tmp/c.exe" "$tmp/bundle.p12" || fail "signing with the PKCS#12 bundle failed"
+    verify "$tmp/c.exe" || { cat "$tmp/verify.log"; fail "the copy signed from the bundle does not verify"; }
+    VELMORA_SIGN_PASSWORD=wrong "$src/tools/sign.sh" "$exe" "$tmp/d.exe" "$tmp/bundle.p12" >/dev/null 2>&1 \
+      && fail "a wrong bundle password was accepted"
+    SOURCE_DATE_EPOCH=1700000000 "$src/tools/sign.sh" "$exe" "$tmp/e.exe" "$tmp/bundle.p12" >/dev/null \
+      || fail "signing at SOURCE_DATE_EPOCH failed"
+    verify "$tmp/e.exe" && [ "$(signingTime)" = "Nov 14 22:13:20 2023 GMT" ] \
+      || fail "SOURCE_DATE_EPOCH did not set the signing time: $(signingTime)"
+
+    # One byte of the code changed after signing: the signature no longer holds.
+    cp "$tmp/a.exe" "$tmp/changed.exe"
+    byte=$(od -An -tu1 -j2048 -N1 "$tmp/changed.exe")
+    printf "\\$(printf '%03o' $((255 - byte)))" | dd of="$tmp/changed.exe" bs=1 seek=2048 conv=notrunc status=none
+    cmp -s "$tmp/a.exe" "$tmp/changed.exe" && fail "the byte was not changed"
+    verify "$tmp/changed.exe" && fail "a signed copy with one byte changed still verifies"
+
+    [ "$(sha256sum <"$exe")" = "$before" ] || fail "signing changed $exe"
+    mkdir -p "$kept"
+    cp "$tmp/a.exe" "$kept/Velmora.exe"
+    echo "signed, verified, repeatable, tamper-evident; $exe unchanged"
     ;;
 esac

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "assets.h"
 #include "driver.h"
 #include "installation.h"
 
@@ -125,7 +124,7 @@ const FailCase failCases[] = {
      },
      40,
      [] {
-         EXPECT_EQ(readBytes(dir + L"\\Velmora.ico"), std::string(*builtinFile("assets/Velmora.ico")));
+         EXPECT_EQ(readBytes(dir + L"\\Velmora.ico"), committedIcon());
          EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), probeBytes());
      }},
     // Writes through a link in the folder's place would land wherever it points.

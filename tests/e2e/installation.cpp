@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "assets.h"
 #include "settings.h"
 #include "checks.h"
 #include "shell.h"
@@ -25,6 +24,8 @@ Proc startInstalledCopy(const std::wstring& dir) {
     waitWindow(p.pid, L"VLLang");
     return p;
 }
+
+std::string committedIcon() { return readBytes(widen(VELMORA_SOURCE_DIR "/assets/Velmora.ico")).value_or(""); }
 
 std::wstring startMenuLink() { return widen(knownFolder(FOLDERID_Programs)) + L"\\Velmora.lnk"; }
 std::wstring desktopLink() { return widen(knownFolder(FOLDERID_Desktop)) + L"\\Velmora.lnk"; }
@@ -88,7 +89,7 @@ void expectInstalled(const std::wstring& dir, const std::string& lang, const std
                      std::source_location at) {
     auto trace = calledFrom(at);
     EXPECT_TRUE(readBytes(dir + L"\\Velmora.exe") == exeBytes) << "executable differs";
-    EXPECT_TRUE(readBytes(dir + L"\\Velmora.ico") == std::string(*builtinFile("assets/Velmora.ico")))
+    EXPECT_TRUE(readBytes(dir + L"\\Velmora.ico") == committedIcon())
         << "icon differs";
     EXPECT_EQ(readBytes(dir + L"\\velmora.dat"), lang);
     EXPECT_FALSE(exists(dir + L"\\Velmora.exe.new"));

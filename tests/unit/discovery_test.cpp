@@ -141,6 +141,9 @@ protected:
 
 TEST_F(WebView2Dll, RegistryFirstThenNewestPerBaseFolder) {
     const std::string top = "C:\\velmora-unit-discovery";
+    // The shared prefix outlives the run: what an earlier run left under a scenario's
+    // number (with the scenarios then in another order) must not count as this one's.
+    deleteTree(top);
     int n = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.label);

@@ -1,0 +1,90 @@
+// Windows paths: cleanPath is idempotent, never climbs above the root a path starts with
+// (a drive "C:", a share "\\server\share", a device "\\?\C:", or a separator) and keeps a
+// relative path relative; pathsOverlap is symmetric, sees through cleaning and finds a
+// folder in itself and in what holds it; installFolder gives an absolute folder whose last
+// element is Velmora and that the system can make and remove again, or nothing.
+#include <cctype>
+
+#include "fuzz.h"
+#include "strutil.h"
+
+namespace {
+
+bool sep(char c) { return c == '\\' || c == '/'; }
+bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool startsWithDrive(std::string_view p) { return p.size() >= 2 && letter(p[0]) && p[1] == ':'; }
+
+// The elements of a path, at either separator, empty ones skipped.
+std::vector<std::string_view> elements(std::string_view p) {
+    std::vector<std::string_view> out;
+    for (std::string_view e : pieces(p, '\\', SIZE_MAX))
+        for (std::string_view f : pieces(e, '/', SIZE_MAX))
+            if (!f.empty()) out.push_back(f);
+    return out;
+}
+
+// The root the path starts with, spelled as cleaning spells it; empty for a relative path.
+// After two separators the next two elements are the root, whatever they hold: a server
+// and its share, or a device ("\\?\C:", "\\.\pipe").
+std::string rootOf(std::string_view p) {
+    if (startsWithDrive(p)) return std::string(p.substr(0, 2));
+    if (p.size() >= 2 && sep(p[0]) && sep(p[1])) {
+        std::vector<std::string_view> e = elements(p);
+        std::string root = "\\\\";
+        for (size_t i = 0; i < e.size() && i < 2; i++) root += (i ? "\\" : "") + std::string(e[i]);
+        return root;
+    }
+    if (!p.empty() && sep(p[0])) return "\\";
+    return "";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view p = asText(data, size);
+    std::string clean = cleanPath(p);
+    require(cleanPath(clean) == clean, "cleanPath is idempotent", p, clean);
+
+    std::string root = rootOf(p);
+    if (!root.empty()) {
+        require(std::string_view(clean).starts_with(root), "cleanPath keeps the root", p, clean);
+        for (std::string_view e : elements(std::string_view(clean).substr(root.size())))
+            require(e != "..", "cleanPath never climbs above the root", p, clean);
+    } else {
+        require(!startsWithDrive(clean) && (clean.empty() || !sep(clean[0])), "cleanPath keeps a relative path relative",
+                p, clean);
+    }
+
+    if (auto folder = installFolder(p)) {
+        require(isAbsolutePath(*folder), "the installation folder is absolute", p, *folder);
+        require(equalFold(baseName(*folder), "Velmora"), "the installation folder ends in Velmora", p, *folder);
+        // As the system reads it: cleaned.
+        std::string read = cleanPath(*folder);
+        require(!read.starts_with("\\\\?\\") && !read.starts_with("\\\\.\\"), "no device path is accepted", p, read);
+        for (std::string_view e : elements(read))
+            require(e.back() != '.' && e.back() != ' ' && !isReservedName(e),
+                    "no element is a device name or ends in a dot or blank", p, read);
+        require(utf16Length(read) + std::string_view("\\Velmora.exe.new").size() < 260,
+                "every installed file's path fits the classic limit", p, read);
+    }
+
+    // Device names are refused in any letter case and with any extension.
+    std::vector<std::string_view> all = elements(p);
+    std::string first(all.empty() ? "" : all[0]), upper = first;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    require(isReservedName(first) == isReservedName(upper), "device names in any letter case", first);
+    if (first.find('.') == std::string::npos)
+        require(isReservedName(first) == isReservedName(first + ".txt"), "device names with any extension", first);
+
+    // The input cut in two at its first NUL, as two folders to compare.
+    std::vector<std::string_view> two = pieces(p, '\0', 2);
+    two.resize(2);
+    std::string_view a = two[0], b = two[1];
+    require(pathsOverlap(a, b) == pathsOverlap(b, a), "pathsOverlap is symmetric", a, b);
+    require(pathsOverlap(a, b) == pathsOverlap(cleanPath(a), cleanPath(b)), "pathsOverlap sees through cleaning", a, b);
+    if (isAbsolutePath(a)) {
+        require(pathsOverlap(a, a), "an absolute folder overlaps itself", a);
+        require(pathsOverlap(a, joinPath(a, "Velmora")), "a folder overlaps what lies inside it", a);
+    }
+    return 0;
+}
