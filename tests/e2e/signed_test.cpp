@@ -3,6 +3,7 @@
 // CTest runs this after that check; the general end-to-end run leaves it out.
 #include <gtest/gtest.h>
 
+#include "checks.h"
 #include "driver.h"
 
 using namespace drv;
@@ -18,10 +19,9 @@ TEST(SignedCopy, StartsAsTheInstaller) {
     Proc p = start(exe);
     ASSERT_TRUE(p.handle);
     HWND chooser = waitWindow(p.pid, L"VLLang");
-    ASSERT_TRUE(chooser) << "the signed copy showed no language chooser";
+    ASSERT_TRUE(chooser) << "no language chooser; " << describeProcess(p);
     PostMessageW(chooser, WM_CLOSE, 0, 0);
-    EXPECT_EQ(waitExit(p), 0u);
-    kill(p);
+    EXPECT_TRUE(exitsWith(p, 0));
 }
 
 } // namespace
