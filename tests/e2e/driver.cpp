@@ -766,6 +766,11 @@ std::string describeProcess(const Proc& p) {
         },
         reinterpret_cast<LPARAM>(&ctx));
     if (out.size() == before) out += " none";
+    // Keys go to the foreground window's thread, whichever process that is.
+    HWND front = GetForegroundWindow();
+    DWORD frontPid = 0;
+    GetWindowThreadProcessId(front, &frontPid);
+    out += "\n  foreground: " + (front ? describeWindow(front) + " of process " + std::to_string(frontPid) : "none");
     return out;
 }
 
