@@ -276,18 +276,23 @@ bool sync(HWND button, Ms timeout) {
 }
 
 bool syncKeys(HWND w, Ms timeout) {
+    // An unassigned key code. Wine gives every function key, F24 included, a key of the
+    // X keyboard, and whenever a window of the thread gains the X focus it sets those
+    // keys back to what the X server holds: a held F24 could be let go before we saw it
+    // pressed. It maps nothing to this one, so its state changes only with our presses.
+    const WORD unassigned = 0xE8;
     DWORD self = GetCurrentThreadId(), target = GetWindowThreadProcessId(w, nullptr);
     if (!AttachThreadInput(self, target, TRUE)) return false;
     // The thread's key state changes as it takes the key's messages: down once it has
     // taken the press, up again once it has taken the release.
-    auto press = [](bool up) {
+    auto press = [&](bool up) {
         INPUT i{};
         i.type = INPUT_KEYBOARD;
-        i.ki.wVk = VK_F24;
+        i.ki.wVk = unassigned;
         i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         SendInput(1, &i, sizeof i);
     };
-    auto down = [] { return (GetKeyState(VK_F24) & 0x8000) != 0; };
+    auto down = [&] { return (GetKeyState(unassigned) & 0x8000) != 0; };
     press(false);
     bool ok = waitUntil(down, timeout);
     press(true);

@@ -91,8 +91,8 @@ HTREEITEM treeFind(HWND tree, const std::vector<std::wstring>& texts);
 // not posted messages: a thread takes them only once no posted message is left.
 bool sync(HWND button, Ms timeout = patience);
 // Returns once w's thread has taken every key pressed before the call: a key of no use
-// (F24) is pressed last, and the thread's key state, shared for the while, shows when
-// it has been taken.
+// (an unassigned code) is pressed last, and the thread's key state, shared for the
+// while, shows when it has been taken.
 bool syncKeys(HWND w, Ms timeout = patience);
 
 // The message box (#32770) of a process, its text, and a press of one of its buttons.

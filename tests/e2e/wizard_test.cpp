@@ -22,7 +22,10 @@ namespace {
 Wizard openAt(Proc& p, int lng, const std::map<std::wstring, std::wstring>& env = {}) {
     p = start(velmoraExe(), {}, env);
     Wizard z = openWizard(p, lng);
-    if (z.next) waitUntil([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; });
+    // The focus is on Next before the wizard is shown, and the wizard is visible before
+    // it is made the foreground window, which is the one keys go to.
+    if (z.next)
+        waitUntil([&] { return z.page() == 0 && focusOf(z.wnd) == z.next && GetForegroundWindow() == z.wnd; });
     return z;
 }
 
