@@ -393,6 +393,8 @@ bool isWebAddress(std::string_view address) {
     return address.starts_with("http://") || address.starts_with("https://");
 }
 
+bool isDevicePath(std::string_view p) { return p.starts_with("\\\\?\\") || p.starts_with("\\\\.\\"); }
+
 size_t utf16Length(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size();) n += decodeUtf8(s, i) >= 0x10000 ? 2 : 1;
@@ -436,9 +438,7 @@ std::optional<std::string> installFolder(std::string_view typed) {
     std::string clean = cleanPath(folder);
     // Device paths skip the system's name checks, so what they make may not be
     // removable again.
-    if (clean.size() >= 4 && isSep(clean[0]) && isSep(clean[1]) && (clean[2] == '?' || clean[2] == '.') &&
-        isSep(clean[3]))
-        return std::nullopt;
+    if (isDevicePath(clean)) return std::nullopt;
     for (std::string_view e : elements(clean)) {
         if (e.back() == '.' || e.back() == ' ' || isReservedName(e)) return std::nullopt;
     }

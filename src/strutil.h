@@ -66,6 +66,9 @@ std::optional<double> parseZoom(std::string_view text);
 // or "https://" at the start, in lower case.
 bool isWebAddress(std::string_view address);
 
+// A device path, "\\?\..." or "\\.\..." (backslashes, as cleaning spells them): the
+// system takes it as it stands, without its usual name checks.
+bool isDevicePath(std::string_view p);
 // The length of a text in UTF-16 units, as Win32 counts it.
 size_t utf16Length(std::string_view s);
 // A name Windows keeps for a device, in any letter case and with any extension: CON,

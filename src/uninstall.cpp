@@ -14,6 +14,8 @@
 SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,
                              const std::string& installDir) {
     SelfDelete s;
+    // Without the system folder there is no interpreter and no ping to name but by search.
+    if (!isAbsolutePath(systemDir)) return s;
     // The interpreter replaces %NAME% and its own dynamic names (%CD%, %ERRORLEVEL%,
     // %RANDOM%...) even inside quotes, and ! with delayed expansion: a folder named so
     // would send del elsewhere. So the line holds no text of the path when it can: the
@@ -23,8 +25,6 @@ SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, con
     std::string leaf(baseName(dir)), parent(dirName(dir));
     auto expandable = [](const std::string& t) { return t.find_first_of("%!") != std::string::npos; };
     std::string exe, folder;
-    // Without it there is no interpreter and no ping to name but by search.
-    if (!isAbsolutePath(systemDir)) return s;
     // The interpreter refuses a share as its current folder and would run from its own.
     if (!leaf.empty() && !expandable(leaf) && isAbsolutePath(parent) && parent[0] != '\\') {
         exe = leaf + "\\Velmora.exe";

@@ -120,11 +120,11 @@ bool writeNewFile(const std::string& path, std::string_view data) {
     // Written under a name of its own, then renamed over the entry: a rename replaces a
     // link itself, where deleting one could reach what it points at.
     std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
-    U16 t = u16(temp);
-    if (!writeAndClose(CreateFileW(t, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr), data))
+    if (!writeAndClose(CreateFileW(u16(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+                       data))
         return false;
-    if (MoveFileExW(t, p, MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileW(t);
+    if (moveReplace(temp, path)) return true;
+    deleteFile(temp);
     return false;
 }
 
@@ -184,7 +184,7 @@ namespace {
 // The "\\?\" form of a cleaned absolute path: no MAX_PATH limit, and names that end in
 // a dot or a blank are taken as they are instead of trimmed.
 std::string longPath(const std::string& path) {
-    if (path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\")) return path;
+    if (isDevicePath(path)) return path;
     if (path.starts_with("\\\\")) return "\\\\?\\UNC\\" + path.substr(2);
     if (isAbsolutePath(path)) return "\\\\?\\" + path;
     return path;

@@ -12,7 +12,11 @@ src=$here/../tests/fuzz
 build=$1 mode=$2 amount=$3
 shift 3
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(utf quote numbers version text path)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every target built there (tests/fuzz/CMakeLists.txt lists them).
+  for f in "$build"/*_fuzz; do [ -x "$f" ] && targets+=("$(basename "$f" _fuzz)"); done
+  [ ${#targets[@]} -gt 0 ] || { echo "fuzz.sh: no fuzz targets built in $build" >&2; exit 1; }
+fi
 mkdir -p "$build/findings"
 
 scratch=$(mktemp -d /tmp/velmora-fuzz.XXXXXX)

@@ -520,6 +520,41 @@ bool copyTo(const std::wstring& from, const std::wstring& to) {
     return CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
+bool hostSymlink(const std::wstring& target, const std::wstring& link) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return false;
+    // The link's own folder exists; the link itself does not yet, so its Unix name is
+    // the folder's and its last element.
+    size_t slash = link.find_last_of(L"\\/");
+    char* t = unixName(target.c_str());
+    char* dir = unixName(link.substr(0, slash).c_str());
+    if (!t || !dir) return false;
+    std::wstring cmd = L"ln -s \"" + widen(t) + L"\" \"" + widen(dir) + L"/" + link.substr(slash + 1) + L"\"";
+    HeapFree(GetProcessHeap(), 0, t);
+    HeapFree(GetProcessHeap(), 0, dir);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // A host program started from here runs on its own: its handle tells nothing, so
+    // wait for what it makes.
+    if (!CreateProcessW(L"Z:\\bin\\ln", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return waitUntil([&] { return exists(link); });
+}
+
+bool growTo(const std::wstring& path, uint64_t size) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(size);
+    bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+    return CloseHandle(f) && ok;
+}
+
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe) {
     std::vector<std::wstring> lines;
     auto bytes = readBytes(exe + L".log");
@@ -807,45 +842,6 @@ std::string lastLines(const std::vector<std::string>& lines, size_t n) {
     std::string out = from ? "... " + std::to_string(from) + " lines before, then" : "";
     for (size_t i = from; i < lines.size(); i++) out += "\n  " + lines[i];
     return out;
-}
-
-bool hostSymlink(const std::wstring& target, const std::wstring& link) {
-    using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return false;
-    // The link's own folder exists; the link itself does not yet, so its Unix name is
-    // the folder's and its last element.
-    size_t slash = link.find_last_of(L"\\/");
-    char* t = unixName(target.c_str());
-    char* dir = unixName(link.substr(0, slash).c_str());
-    if (!t || !dir) return false;
-    std::wstring cmd = L"ln -s \"" + widen(t) + L"\" \"" + widen(dir) + L"/" + link.substr(slash + 1) + L"\"";
-    HeapFree(GetProcessHeap(), 0, t);
-    HeapFree(GetProcessHeap(), 0, dir);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    // A host program started from here runs on its own: its handle tells nothing, so
-    // wait for what it makes.
-    if (!CreateProcessW(L"Z:\\bin\\ln", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return waitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
-}
-
-} // namespace drv
-
-namespace drv {
-
-bool growTo(const std::wstring& path, uint64_t size) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER at;
-    at.QuadPart = LONGLONG(size);
-    bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
-    return CloseHandle(f) && ok;
 }
 
 } // namespace drv

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -183,6 +184,13 @@ void makeDirs(const std::wstring& path);
 void writeText(const std::wstring& path, const std::string& bytes);
 std::optional<std::string> readBytes(const std::wstring& path);
 bool copyTo(const std::wstring& from, const std::wstring& to);
+// Makes a file `size` bytes long; what it grows by is a hole on the host's file
+// system, so a file of gigabytes costs no disk and no time.
+bool growTo(const std::wstring& path, uint64_t size);
+// A symbolic link made on the host's file system, the only kind Wine keeps (its own
+// link calls do nothing). Wine shows one to a folder as a reparse point and one to a
+// file as a plain file. True once the link is there.
+bool hostSymlink(const std::wstring& target, const std::wstring& link);
 // Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();
@@ -228,22 +236,5 @@ void setDpi(DWORD dpi);
 
 std::string narrow(const std::wstring& w);
 std::wstring widen(const std::string& s);
-
-} // namespace drv
-
-namespace drv {
-
-// A symbolic link made on the host's file system, the only kind Wine keeps (its own
-// link calls do nothing). Wine shows one to a folder as a reparse point and one to a
-// file as a plain file. True once the link is there.
-bool hostSymlink(const std::wstring& target, const std::wstring& link);
-
-} // namespace drv
-
-namespace drv {
-
-// Makes a file `size` bytes long; what it grows by is a hole on the host's file
-// system, so a file of gigabytes costs no disk and no time.
-bool growTo(const std::wstring& path, uint64_t size);
 
 } // namespace drv
