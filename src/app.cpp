@@ -17,10 +17,6 @@
 #include "win.h"
 #include "zoom.h"
 
-HWND appWnd;
-void* controller;
-void* webview;
-
 namespace {
 
 using EntryFn = intptr_t (*)(intptr_t, intptr_t, const wchar_t*, void*, void*);
@@ -138,6 +134,28 @@ intptr_t processFailed(void*, void*, void* args) {
         else comCall(webview, slot::Reload);
     }
     return S_OK;
+}
+
+LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_DESTROY:
+        if (controller) comCall(controller, slot::Close);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        resizeView();
+        return 0;
+    case WM_SETFOCUS:
+        if (controller) comCall(controller, slot::MoveFocus, 0);
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_F11) {
+            toggleFullscreen();
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
 }
 
 void runApp() {

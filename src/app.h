@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-extern HWND appWnd;
-// The runtime's controller (one reference of ours, never released) and its web view;
-// null until the controller has arrived.
-extern void* controller;
-extern void* webview;
+#include "appstate.h"
 
 // The whole app: runs until its window is gone or the browser fallback has taken over.
 void runApp();
+// The app window's procedure: the view follows the window's size and focus, F11 toggles
+// full screen, and closing shuts the view down and ends the app.
+LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 // Completion and event handlers handed to the runtime.
 intptr_t envCreated(void* self, void* error, void* environment);

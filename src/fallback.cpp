@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app.h"
+#include "appstate.h"
 #include "settings.h"
 #include "strutil.h"
 #include "win.h"

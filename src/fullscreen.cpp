@@ -1,6 +1,6 @@
 #include "fullscreen.h"
 
-#include "app.h"
+#include "appstate.h"
 #include "com.h"
 #include "webview.h"
 
@@ -51,26 +51,4 @@ intptr_t acceleratorKeyPressed(void*, void*, void* args) {
     if (kind == keyDown || kind == systemKeyDown) toggleFullscreen();
     comCall(args, slot::key_put_Handled, TRUE);
     return S_OK;
-}
-
-LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_DESTROY:
-        if (controller) comCall(controller, slot::Close);
-        PostQuitMessage(0);
-        return 0;
-    case WM_SIZE:
-        resizeView();
-        return 0;
-    case WM_SETFOCUS:
-        if (controller) comCall(controller, slot::MoveFocus, 0);
-        return 0;
-    case WM_KEYDOWN:
-        if (wp == VK_F11) {
-            toggleFullscreen();
-            return 0;
-        }
-        break;
-    }
-    return DefWindowProcW(w, msg, wp, lp);
 }

@@ -1,4 +1,4 @@
-// The app window's procedure, the view following the window, and F11 full screen.
+// The view following the app window, and F11 full screen.
 #pragma once
 #include <windows.h>
 
@@ -8,7 +8,6 @@ extern bool fullscreen;
 extern LONG_PTR savedStyle;
 extern WINDOWPLACEMENT savedPlacement;
 
-LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // The view's bounds become the window's client rectangle.
 void resizeView();
 // Covers the whole monitor (taskbar included) without a frame, or goes back to the

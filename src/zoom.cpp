@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app.h"
+#include "appstate.h"
 #include "com.h"
 #include "datadir.h"
 #include "strutil.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "app.h"
+#include "appstate.h"
 #include "checks.h"
 #include "fallback.h"
 #include "win.h"

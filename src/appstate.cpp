@@ -1,0 +1,5 @@
+#include "appstate.h"
+
+HWND appWnd;
+void* controller;
+void* webview;

@@ -1,0 +1,12 @@
+// What the app's units share: its window and the runtime's objects in it. It sits below
+// every unit that reads it (zoom, full screen, fallback, placement, the single instance),
+// so that they import downward and the app itself sits on top.
+#pragma once
+#include <windows.h>
+
+// The app window; null until it is made.
+extern HWND appWnd;
+// The runtime's controller (one reference of ours, never released) and its web view;
+// null until the controller has arrived, and again while a restart is under way.
+extern void* controller;
+extern void* webview;
