@@ -144,6 +144,12 @@ bool equalFold(std::string_view a, std::string_view b) {
     return i == a.size() && k == b.size();
 }
 
+std::string foldCase(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) appendUtf8(out, fold(decodeUtf8(s, i)));
+    return out;
+}
+
 namespace {
 
 // Splits at separators, skipping empty elements.

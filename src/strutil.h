@@ -19,6 +19,9 @@ std::string utf16ToUtf8(std::u16string_view s);
 std::string_view trimSpace(std::string_view s);
 // Equality under simple Unicode case folding (the letters Windows file names can hold).
 bool equalFold(std::string_view a, std::string_view b);
+// The text with every letter folded as equalFold folds it (invalid bytes become U+FFFD):
+// two texts are equal under equalFold exactly when their folded forms are equal.
+std::string foldCase(std::string_view s);
 
 // Windows paths: backslash separators, doubled separators and "." and ".." resolved,
 // empty parts skipped. ".." never climbs past a root: "X:\", "X:", "\", a share

@@ -1,7 +1,8 @@
 // Case folding and trimming: equalFold is an equivalence (reflexive, symmetric,
-// transitive) that is plain letter-case-insensitivity on ASCII; trimSpace gives a part of
-// its input, cuts only white space (checked against Unicode's White_Space list spelled in
-// UTF-8), leaves none at either end, and changes nothing the second time.
+// transitive) that is plain letter-case-insensitivity on ASCII and agrees with foldCase;
+// trimSpace gives a part of its input, cuts only white space (checked against Unicode's
+// White_Space list spelled in UTF-8), leaves none at either end, and changes nothing the
+// second time.
 #include <cctype>
 
 #include "fuzz.h"
@@ -54,6 +55,8 @@ void checkFold(std::string_view a, std::string_view b, std::string_view c) {
     require(equalFold(a, a), "equalFold is reflexive", a);
     require(equalFold(a, b) == equalFold(b, a), "equalFold is symmetric", a, b);
     if (equalFold(a, b) && equalFold(b, c)) require(equalFold(a, c), "equalFold is transitive", a, c);
+    require(equalFold(a, b) == (foldCase(a) == foldCase(b)), "folded forms are equal exactly when equalFold holds", a,
+            b);
     if (ascii(a) && ascii(b))
         require(equalFold(a, b) == equalIgnoringAsciiCase(a, b), "on ASCII, equalFold ignores letter case only", a, b);
 }

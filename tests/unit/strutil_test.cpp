@@ -82,7 +82,10 @@ TEST(EqualFold, ComparesUnderSimpleCaseFolding) {
         {"Straße", "STRASSE", false}, // simple folding keeps ß
         {"ڤێلمۆرا", "ڤێلمۆرا", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(equalFold(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    for (const Case& c : cases) {
+        EXPECT_EQ(equalFold(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(foldCase(c.a) == foldCase(c.b), c.equal) << c.a << " / " << c.b;
+    }
 }
 
 TEST(Paths, JoinAndClean) {
