@@ -10,6 +10,8 @@
 #include "discovery.h"
 #include "fallback.h"
 #include "fullscreen.h"
+#include "instance.h"
+#include "placement.h"
 #include "settings.h"
 #include "strutil.h"
 #include "ui.h"
@@ -24,6 +26,8 @@ EntryFn entry;
 // A start the runtime accepted must produce a controller within this time.
 constexpr UINT startPatience = 30000;
 UINT_PTR startTimer;
+// The window has been shown: only then is there a place worth keeping.
+bool appShown;
 std::vector<uint64_t> rendererFailures, browserExits;
 
 bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
@@ -139,8 +143,15 @@ intptr_t processFailed(void*, void*, void* args) {
 LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_DESTROY:
+        publishWindow(nullptr);
+        // A window the fallback closes was never the user's to place.
+        if (appShown && !fellBack) savePlacement(w);
         if (controller) comCall(controller, slot::Close);
         PostQuitMessage(0);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends without destroying the window: keep its place now.
+        if (wp && appShown && !fellBack) savePlacement(w);
         return 0;
     case WM_SIZE:
         resizeView();
@@ -154,28 +165,54 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        // Per-monitor aware: the window takes the rectangle the system suggests for the new
+        // scale, and the view follows through WM_SIZE. Full screen keeps covering its monitor.
+        if (!fullscreen) {
+            const RECT& r = *reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    case msgActivate:
+        // A later start of the app asked for this window instead of opening its own.
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+        SetForegroundWindow(w);
+        return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
 
 void runApp() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::string dll = webview2Dll();
     // The runtime keeps its profile in the data folder; without one it cannot run.
-    if (dll.empty() || dataDir().empty()) {
+    std::string data = dataDir();
+    if (data.empty()) {
+        launchApp();
+        return;
+    }
+    if (!claimInstance(data)) return;
+    std::string dll = webview2Dll();
+    if (dll.empty()) {
         launchApp();
         return;
     }
     initUI();
     registerClass("VLApp", appProc, CreateSolidBrush(RGB(11, 13, 12)));
 
-    // The whole frame, capped to leave a margin on small screens, centred.
+    // The whole frame, capped to leave a margin on small screens, centred; or where the
+    // user left it.
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     int width = std::min(dpi * 1200 / 96, cx - 40), height = std::min(dpi * 840 / 96, cy - 80);
-    appWnd = CreateWindowExW(0, L"VLApp", L"Velmora", WS_OVERLAPPEDWINDOW, (cx - width) / 2, (cy - height) / 2,
-                             width, height, nullptr, nullptr, hInst, nullptr);
-    ShowWindow(appWnd, SW_SHOW);
+    RECT standard{(cx - width) / 2, (cy - height) / 2, 0, 0};
+    standard.right = standard.left + width;
+    standard.bottom = standard.top + height;
+    appWnd = CreateWindowExW(0, L"VLApp", L"Velmora", WS_OVERLAPPEDWINDOW, standard.left, standard.top, width, height,
+                             nullptr, nullptr, hInst, nullptr);
+    bool maximized = restorePlacement(appWnd, standard);
+    ShowWindow(appWnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(appWnd);
+    appShown = true;
+    publishWindow(appWnd);
 
     // The runtime's library may bring companions from its own folder; nothing else
     // beyond the system folder is searched.

@@ -6,93 +6,15 @@
 #include <algorithm>
 
 #include "checks.h"
+#include "installedapp.h"
 #include "runtime.h"
 #include "settings.h"
 #include "win.h"
 
 using namespace drv;
+using namespace installed;
 
 namespace {
-
-const std::wstring appDir = L"C:\\apps\\Velmora", exe = appDir + L"\\Velmora.exe";
-const std::wstring lad = L"C:\\lad", pf = L"C:\\pf";
-const std::wstring chrome = pf + L"\\Google\\Chrome\\Application\\chrome.exe";
-const std::wstring runtime = rt::versionFolder(lad, L"120.0.2210.91");
-const std::wstring zoomFile = lad + L"\\Velmora\\zoom.txt";
-
-// The installed copy, a fake Chrome to count fallback starts, and the stand-in runtime
-// (unless config is nothing).
-void installApp(const std::optional<std::string>& config = "", const char* lang = "kmr") {
-    ASSERT_TRUE(copyTo(velmoraExe(), exe));
-    writeText(appDir + L"\\velmora.dat", lang);
-    ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
-    if (config) {
-        ASSERT_TRUE(rt::install(runtime, *config));
-    }
-}
-
-Proc startApp() { return start(exe, {}, {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}); }
-
-std::string seenLog() { return rt::describeLog(runtime); }
-
-struct Running {
-    Proc proc;
-    HWND wnd = nullptr;
-};
-
-// The app's window and the stand-in's last calls, for a failure to show.
-auto seenApp(const Running& app) {
-    return [&app] { return describeWindow(app.wnd) + "\n" + seenLog(); };
-}
-
-// Starts the app and waits until its window is shown and the view is set up (the last
-// step of the set-up moves the focus into the view).
-Running runApp(std::source_location at = std::source_location::current()) {
-    auto trace = calledFrom(at);
-    Running r{startApp()};
-    r.wnd = waitWindow(r.proc.pid, L"VLApp");
-    EXPECT_TRUE(r.wnd) << describeProcess(r.proc);
-    EXPECT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }, seenLog));
-    return r;
-}
-
-// Closes the window as the user does; the app must end on its own with status 0.
-void closeApp(Running& r, std::source_location at = std::source_location::current()) {
-    auto trace = calledFrom(at);
-    PostMessageW(r.wnd, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(exitsWith(r.proc, 0));
-}
-
-// The one fallback start: the fake Chrome in app mode with the home page, and nothing
-// handed to the default browser.
-void expectOneFallbackStart(std::source_location at = std::source_location::current()) {
-    auto trace = calledFrom(at);
-    ASSERT_TRUE(waitFor([] { return !fakeBrowserLog(chrome).empty(); },
-                        [] { return "no browser started; default browser log: " + lastLines(defaultBrowserLog()); }));
-    EXPECT_EQ(fakeBrowserLog(chrome), std::vector<std::wstring>{chrome + L" --app=" + widen(homeUrl)});
-    EXPECT_TRUE(defaultBrowserLog().empty());
-}
-
-std::string bounds(const RECT& r) {
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-           std::to_string(r.bottom);
-}
-
-RECT clientRect(HWND w) {
-    RECT r{};
-    GetClientRect(w, &r);
-    return r;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// The stand-in's view window covers the app's whole client area.
-bool viewFillsClient(HWND wnd) {
-    HWND view = childByClassIndex(wnd, L"VelmoraStandInView", 0);
-    return view && sameRect(windowRect(view), clientRectOnScreen(wnd));
-}
 
 // Outer size and place as a function of screen and resolution; the test runs on the
 // screen it is given (VELMORA_SCREEN), at 96 and 144 dpi.
@@ -118,6 +40,8 @@ TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
         checked++;
         setDpi(row.dpi);
         rt::clearLog(runtime);
+        // The standard place: nothing kept from the row before.
+        DeleteFileW(windowFile.c_str());
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
         // The view was asked for in this window while it showed, and it is the only one.
@@ -384,16 +308,6 @@ TEST(AppNewWindow, OnlyWebAddressesReachTheDefaultBrowser) {
     EXPECT_FALSE(exists(chrome + L".log"));
 }
 
-bool isFullscreen(HWND w) {
-    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return (style(w) & WS_OVERLAPPEDWINDOW) == 0 && sameRect(windowRect(w), screen) && viewFillsClient(w);
-}
-
-bool isFramedAt(HWND w, const RECT& where) {
-    return (style(w) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW && sameRect(windowRect(w), where) &&
-           viewFillsClient(w);
-}
-
 TEST(AppFullscreen, F11InTheWindowTogglesAndRestores) {
     installApp();
     Running app = runApp();
@@ -554,6 +468,8 @@ TEST_P(AppFailure, EndsInOneFallbackBrowserStart) {
     }
     expectOneFallbackStart();
     EXPECT_EQ(rt::count(runtime, "controller.Close"), 0);
+    // That window was not the user's to place.
+    EXPECT_FALSE(exists(windowFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AppFailure, testing::ValuesIn(failureCases),
@@ -705,6 +621,7 @@ TEST_P(AppStartDeadline, EndsInOneFallbackStartAfterThirtySeconds) {
     expectOneFallbackStart();
     EXPECT_EQ(rt::count(runtime, "controller.AddRef"), 0) << seenLog();
     EXPECT_EQ(rt::count(runtime, "controller.Close"), 0) << seenLog();
+    EXPECT_FALSE(exists(windowFile));
     if (std::string(GetParam().config) == "controller=late") {
         EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller-completed returned"),
                   (std::vector<std::string>{"invoke controller-completed 0x0 object",

@@ -16,7 +16,9 @@
 // "VelmoraStandIn" in the caller's process; that window also takes commands from a test
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
 //   title <text> | zoom <factor> | newwindow <address> | newwindow-failing |
-//   key <kind> <virtual key> | navigated | failed <process failure kind>
+//   key <kind> <virtual key> | navigated | failed <process failure kind> |
+//   dpi <dpi> <left> <top> <right> <bottom> (the app window's monitor changed its scale:
+//   WM_DPICHANGED with that suggested rectangle, which only an in-process sender can give)
 // and logs "done <command>" when the app's handlers have returned. Kind 0, the browser
 // process exiting, loses every object of that start: their registrations are dropped
 // and any later call on them fails, logged with "on a lost object".
@@ -433,6 +435,12 @@ void command(const std::string& line) {
         fire("key", controller, &args);
     } else if (verb == "navigated") {
         fire("navigated", webview, &eventArgs);
+    } else if (verb == "dpi") {
+        int dpi = 0;
+        RECT r{};
+        sscanf(rest.c_str(), "%d %ld %ld %ld %ld", &dpi, &r.left, &r.top, &r.right, &r.bottom);
+        record("WM_DPICHANGED returned " +
+               std::to_string(SendMessageW(appWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r))));
     } else if (verb == "failed") {
         FailedArgs args{{failedTable, "failed"}, atoi(rest.c_str())};
         // The web view reports its own browser's exit after that browser is gone.
