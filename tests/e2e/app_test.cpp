@@ -738,10 +738,8 @@ TEST(AppProcessFailed, EventsFromAReplacedViewChangeNothing) {
                                                 "done " + command}));
         }
         // The new view's own renderer exits are reloaded: none of the above was counted.
-        if (c.view) {
-            for (int i = 0; i < 2; i++) EXPECT_EQ(rt::fireAndLog(app.proc.pid, runtime, "failed 1"),
-                                                  failureLog("1", {"webview.Reload"}));
-        }
+        for (int i = 0; c.view && i < 2; i++)
+            EXPECT_EQ(rt::fireAndLog(app.proc.pid, runtime, "failed 1"), failureLog("1", {"webview.Reload"}));
         EXPECT_EQ(rt::count(runtime, firstStart), 2) << seenLog();
         closeApp(app);
         EXPECT_FALSE(exists(chrome + L".log"));
@@ -770,36 +768,46 @@ TEST(AppProcessFailed, BrowserExitLooksForTheRuntimeAgain) {
 // The renderer reported unresponsive again and again, as the runtime does until the page
 // answers: a page busy for some seconds is left alone, one still hanging after 30 s is
 // reloaded once, and neither counts toward the fallback. The stand-in reports on a timer
-// in the app's process, so the timing is the app's own; the two run for real, each in a
+// in the app's process, so the timing is the app's own; each case runs for real, in a
 // test of its own.
-TEST(AppRendererHang, ReportedForEightSecondsIsLeftAlone) {
+struct HangCase {
+    const char* label;
+    const char* series; // the stand-in's command
+    Ms runs;
+    int reports;
+    // The reports fired before the one reload, when there is one: the report at 30 s
+    // and the app's own look at that moment come in either order.
+    std::optional<long> reloadAfter;
+};
+void PrintTo(const HangCase& c, std::ostream* os) { *os << c.label; }
+
+const HangCase hangCases[] = {
+    {"every_second_for_8_s", "unresponsive 1000 8000", 8000ms, 9, std::nullopt},
+    {"every_5_s_for_35_s", "unresponsive 5000 35000", 35000ms, 8, 6},
+};
+
+class AppRendererHang : public testing::TestWithParam<HangCase> {};
+
+TEST_P(AppRendererHang, IsReloadedOnlyWhenStillReportedAfterThirtySeconds) {
+    const HangCase& c = GetParam();
     installApp();
     Running app = runApp();
     ASSERT_TRUE(app.wnd);
-    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "unresponsive 1000 8000", 8000ms));
-    EXPECT_EQ(rt::count(runtime, "failed returned 0x0"), 9);
-    EXPECT_EQ(rt::count(runtime, "webview.Reload"), 0);
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, c.series, c.runs));
+    EXPECT_EQ(rt::count(runtime, "failed returned 0x0"), c.reports);
+    EXPECT_EQ(rt::count(runtime, "webview.Reload"), c.reloadAfter ? 1 : 0) << seenLog();
+    if (c.reloadAfter) {
+        auto log = rt::log(runtime);
+        auto before = std::count(log.begin(), std::find(log.begin(), log.end(), "webview.Reload"), "fire failed");
+        EXPECT_TRUE(before == *c.reloadAfter || before == *c.reloadAfter + 1) << before << " reports before the reload";
+    }
     EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
     closeApp(app);
     EXPECT_FALSE(exists(chrome + L".log"));
 }
 
-TEST(AppRendererHang, ReportedForThirtyFiveSecondsIsReloadedOnce) {
-    installApp();
-    Running app = runApp();
-    ASSERT_TRUE(app.wnd);
-    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "unresponsive 5000 35000", 35000ms));
-    EXPECT_EQ(rt::count(runtime, "failed returned 0x0"), 8);
-    EXPECT_EQ(rt::count(runtime, "webview.Reload"), 1) << seenLog();
-    // When 30 s were up: after the report at 25 s, and before the one at 35 s.
-    auto log = rt::log(runtime);
-    auto reload = std::find(log.begin(), log.end(), "webview.Reload");
-    auto reportsBefore = std::count(log.begin(), reload, "fire failed");
-    EXPECT_TRUE(reportsBefore == 6 || reportsBefore == 7) << reportsBefore << " reports before the reload";
-    EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
-    closeApp(app);
-    EXPECT_FALSE(exists(chrome + L".log"));
-}
+INSTANTIATE_TEST_SUITE_P(Reports, AppRendererHang, testing::ValuesIn(hangCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A runtime that accepts the start but never produces a controller: the browser takes
 // over once the 30 seconds are up, and a completion arriving afterwards does nothing.
