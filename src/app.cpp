@@ -10,6 +10,7 @@
 #include "discovery.h"
 #include "fallback.h"
 #include "fullscreen.h"
+#include "hang.h"
 #include "instance.h"
 #include "placement.h"
 #include "settings.h"
@@ -22,28 +23,75 @@
 namespace {
 
 using EntryFn = intptr_t (*)(intptr_t, intptr_t, const wchar_t*, void*, void*);
-EntryFn entry;
 // A start the runtime accepted must produce a controller within this time.
 constexpr UINT startPatience = 30000;
 UINT_PTR startTimer;
 // The window has been shown: only then is there a place worth keeping.
 bool appShown;
-std::vector<uint64_t> rendererFailures, browserExits;
+std::vector<uint64_t> rendererExits, browserExits;
+// The current view's renderer hang, and the timer (on appWnd) that looks at it when its
+// reload may fall due.
+Hang hang;
+constexpr UINT_PTR hangTimer = 2;
+// The app window is being destroyed, by the user or the system.
+bool closing;
+
+// The app has handed over to the browser or its window is going: no handler starts
+// anything more, so that a completion still queued at the close opens nothing.
+bool appEnding() { return fellBack || closing; }
 
 bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
 
-void CALLBACK startTimedOut(HWND, UINT, UINT_PTR, DWORD) { fallBack(); }
+void CALLBACK startTimedOut(HWND, UINT, UINT_PTR, DWORD) {
+    if (!appEnding()) fallBack();
+}
 
-// Starts the runtime for appWnd; the environment and then the controller arrive through
-// their handlers. False when the runtime refused and the fallback has taken over.
-bool startRuntime() {
-    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) != 0) {
+// Loads the runtime's library at `dll` and starts it for appWnd; the environment and
+// then the controller arrive through their handlers. False when the fallback has taken
+// over.
+bool startRuntime(const std::string& dll) {
+    // The runtime's library may bring companions from its own folder; nothing else
+    // beyond the system folder is searched.
+    constexpr DWORD search = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+    HMODULE lib = dll.empty() ? nullptr : LoadLibraryExW(u16(dll), nullptr, search);
+    EntryFn entry = nullptr;
+    if (lib) entry = reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(lib, runtimeEntry)));
+    if (!entry) {
         fallBack();
         return false;
     }
     // A runtime that accepts but never calls back would leave the window blank for good.
+    // Armed before the call, which may complete the whole start before it returns.
     startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
+    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) != 0) {
+        fallBack();
+        return false;
+    }
     return true;
+}
+
+// Every object of the runtime went with its browser: start afresh in the same window,
+// with the runtime looked for again, since an update may have removed the version in use.
+void restartRuntime() {
+    comCall(controller, slot::Close);
+    controller = webview = nullptr;
+    hang = {};
+    KillTimer(appWnd, hangTimer);
+    startRuntime(webview2Dll());
+}
+
+void CALLBACK hangChecked(HWND, UINT, UINT_PTR, DWORD);
+
+// Reloads a hang that has gone on long enough, and looks again when it may.
+void checkHang() {
+    uint64_t now = GetTickCount64();
+    if (hangReloadDue(hang, now)) comCall(webview, slot::Reload);
+    if (auto wait = hangNextCheck(hang, now)) SetTimer(appWnd, hangTimer, static_cast<UINT>(*wait), hangChecked);
+    else KillTimer(appWnd, hangTimer);
+}
+
+void CALLBACK hangChecked(HWND, UINT, UINT_PTR, DWORD) {
+    if (!appEnding() && webview) checkHang();
 }
 
 } // namespace
@@ -55,7 +103,7 @@ bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit) {
 }
 
 intptr_t envCreated(void*, void* error, void* environment) {
-    if (fellBack) return S_OK; // too late: the app has handed over
+    if (appEnding()) return S_OK; // too late: no controller for a window that is going
     if (failed(error, environment)) {
         fallBack();
         return S_OK;
@@ -65,7 +113,7 @@ intptr_t envCreated(void*, void* error, void* environment) {
 }
 
 intptr_t controllerCreated(void*, void* error, void* ctl) {
-    if (fellBack) return S_OK;
+    if (appEnding()) return S_OK;
     if (failed(error, ctl)) {
         fallBack();
         return S_OK;
@@ -90,7 +138,7 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
     comCall(controller, slot::add_ZoomFactorChanged, newHandler(zoomChanged), &token);
     comCall(controller, slot::add_AcceleratorKeyPressed, newHandler(acceleratorKeyPressed), &token);
     if (webview) {
-        comCall(webview, slot::add_NavigationCompleted, newHandler(navigationCompleted), &token);
+        comCall(webview, slot::add_NavigationCompleted, newHandler(viewNavigated), &token);
         comCall(webview, slot::add_ProcessFailed, newHandler(processFailed), &token);
     }
     comCall(controller, slot::MoveFocus, 0);
@@ -103,7 +151,8 @@ intptr_t newWindowRequested(void*, void*, void* args) {
         std::string address = wstr(uri);
         CoTaskMemFree(uri);
         // Other schemes could start any program registered for them.
-        if (isWebAddress(address)) ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
+        if (isWebAddress(address) && !appEnding())
+            ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
     }
     comCall(args, slot::newWindow_put_Handled, TRUE);
     return S_OK;
@@ -111,31 +160,39 @@ intptr_t newWindowRequested(void*, void*, void* args) {
 
 intptr_t titleChanged(void*, void* sender, void*) {
     wchar_t* title = nullptr;
-    if (comCall(sender, slot::get_DocumentTitle, &title) != S_OK || !title) return S_OK;
+    if (appEnding() || comCall(sender, slot::get_DocumentTitle, &title) != S_OK || !title) return S_OK;
     std::string text = wstr(title);
     if (!text.empty()) setText(appWnd, text);
     CoTaskMemFree(title);
     return S_OK;
 }
 
-intptr_t processFailed(void*, void*, void* args) {
+intptr_t viewNavigated(void* self, void* sender, void* args) {
+    if (appEnding()) return S_OK;
+    if (sender == webview) {
+        hangEnded(hang);
+        KillTimer(appWnd, hangTimer);
+    }
+    return navigationCompleted(self, sender, args);
+}
+
+intptr_t processFailed(void*, void* sender, void* args) {
+    // Only the current view's failures count: one from a start since replaced, or
+    // arriving while a restart is under way, concerns objects already given up.
+    if (appEnding() || !webview || sender != webview) return S_OK;
     int32_t kind = -1;
-    // While a restart is under way the failure concerns objects already given up.
-    if (!controller || comCall(args, slot::failure_get_ProcessFailedKind, &kind) != S_OK) return S_OK;
+    if (comCall(args, slot::failure_get_ProcessFailedKind, &kind) != S_OK) return S_OK;
     uint64_t now = GetTickCount64();
     if (kind == browserExited) {
-        // Every object of the runtime went with its browser: start afresh in the same
-        // window, unless the browser keeps exiting.
-        if (failedTooOften(browserExits, now, 2)) {
-            fallBack();
-            return S_OK;
-        }
-        comCall(controller, slot::Close);
-        controller = webview = nullptr;
-        startRuntime();
-    } else if (kind == renderExited || kind == renderUnresponsive) {
-        if (failedTooOften(rendererFailures, now, 3)) fallBack();
+        if (failedTooOften(browserExits, now, 2)) fallBack();
+        else restartRuntime();
+    } else if (kind == renderExited) {
+        if (failedTooOften(rendererExits, now, 3)) fallBack();
         else comCall(webview, slot::Reload);
+    } else if (kind == renderUnresponsive) {
+        // Reported again and again until the page answers: one hang, never a failure.
+        hangReported(hang, now);
+        checkHang();
     }
     return S_OK;
 }
@@ -143,6 +200,7 @@ intptr_t processFailed(void*, void*, void* args) {
 LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_DESTROY:
+        closing = true;
         publishWindow(nullptr);
         // A window the fallback closes was never the user's to place.
         if (appShown && !fellBack) savePlacement(w);
@@ -214,15 +272,7 @@ void runApp() {
     appShown = true;
     publishWindow(appWnd);
 
-    // The runtime's library may bring companions from its own folder; nothing else
-    // beyond the system folder is searched.
-    HMODULE lib = LoadLibraryExW(u16(dll), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    entry = lib ? reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(lib, runtimeEntry))) : nullptr;
-    if (!entry) {
-        fallBack();
-        return;
-    }
-    if (!startRuntime()) return;
+    if (!startRuntime(dll)) return;
     MSG m;
     while (static_cast<int>(GetMessageW(&m, nullptr, 0, 0)) > 0) {
         TranslateMessage(&m);

@@ -17,10 +17,16 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // Completion and event handlers handed to the runtime.
 intptr_t envCreated(void* self, void* error, void* environment);
 intptr_t controllerCreated(void* self, void* error, void* ctl);
+// Web addresses go to the default browser, unless the app is ending.
 intptr_t newWindowRequested(void* self, void* sender, void* args);
 intptr_t titleChanged(void* self, void* sender, void* unused);
-// A browser or renderer process of the running view failed: reload, start the runtime
-// again, or hand over to the browser fallback when it keeps failing.
+// A navigation of the view completed: the page answers again (a hang is over), and the
+// zoom in force is set back.
+intptr_t viewNavigated(void* self, void* sender, void* args);
+// A browser or renderer process of the current view failed: reload, start the runtime
+// again, or hand over to the browser fallback when it keeps exiting; a renderer that
+// stops answering is reloaded once its hang has gone on for 30 s. Failures of any other
+// view are ignored.
 intptr_t processFailed(void* self, void* sender, void* args);
 
 // Adds a failure at `now` (milliseconds) to the earlier ones in `times`, forgetting

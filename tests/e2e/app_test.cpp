@@ -16,6 +16,10 @@ using namespace installed;
 
 namespace {
 
+// What the stand-in logs at every start of the runtime by the app.
+const std::string firstStart = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+                               "(app window shown)";
+
 // Outer size and place as a function of screen and resolution; the test runs on the
 // screen it is given (VELMORA_SCREEN), at 96 and 144 dpi.
 TEST(AppWindow, SizeAndPlaceFollowScreenAndResolution) {
@@ -420,6 +424,39 @@ TEST(AppClose, BeforeTheViewIsReadyEndsWithoutFallback) {
     EXPECT_TRUE(defaultBrowserLog().empty());
 }
 
+// The window closed while the start still owes a completion, which the stand-in holds
+// back until the window is being destroyed and so queues just before the loop ends:
+// whatever stage the start had reached, the completion finds the app ending and starts
+// nothing (no controller asked for, no view set up, no browser), and the app ends with 0.
+TEST(AppClose, WithACompletionQueuedStartsNothing) {
+    struct Case { const char* config; std::string reached; std::string held; };
+    const Case cases[] = {
+        {"environment=late", firstStart, "environment-completed"},
+        {"controller=late", "environment-completed returned 0x0", "controller-completed"},
+        // The environment completes inside the entry call, before it returns.
+        {"environment=now\ncontroller=late", "environment-completed returned 0x0", "controller-completed"},
+    };
+    installApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ASSERT_TRUE(rt::install(runtime, c.config));
+        DeleteFileW((chrome + L".log").c_str());
+        Proc p = startApp();
+        HWND w = waitWindow(p.pid, L"VLApp");
+        ASSERT_TRUE(w) << describeProcess(p);
+        ASSERT_TRUE(waitFor([&] { return rt::count(runtime, c.reached) == 1; }, seenLog));
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(exitsWith(p, 0));
+        // The held completion came, and was the last thing the app did.
+        auto log = rt::log(runtime);
+        auto from = std::find(log.begin(), log.end(), "invoke " + c.held + " 0x0 object");
+        EXPECT_EQ(std::vector<std::string>(from, log.end()),
+                  (std::vector<std::string>{"invoke " + c.held + " 0x0 object", c.held + " returned 0x0"}));
+        EXPECT_FALSE(exists(chrome + L".log"));
+        EXPECT_TRUE(defaultBrowserLog().empty());
+    }
+}
+
 // Every way the runtime can fail to start ends in one start of the fallback browser,
 // the window gone and the process ended with status 0.
 struct FailureCase {
@@ -487,9 +524,6 @@ TEST(AppNoRuntime, StartsTheBrowserWithoutAnyWindow) {
 // ---------------------------------------------------------------------------------------
 // The runtime's processes failing while the app runs.
 
-const std::string firstStart = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
-                               "(app window shown)";
-
 // What one failure event logs, from the stand-in's command to its end, with the app's
 // calls between the event's kind being read and the handler returning.
 std::vector<std::string> failureLog(const std::string& kind, const std::vector<std::string>& calls) {
@@ -508,10 +542,11 @@ std::vector<std::string> withoutLostFocus(std::vector<std::string> lines) {
     return lines;
 }
 
-// A page's renderer that exits or hangs is reloaded; the third failure within a minute
-// hands over to the browser (whose start closes the window, and so the controller).
-// Kinds the app does not know change nothing and are not counted.
-TEST(AppProcessFailed, RendererFailuresReloadUntilTheThirdInAMinute) {
+// A page's renderer that exits is reloaded; the third exit within a minute hands over
+// to the browser (whose start closes the window, and so the controller). A renderer
+// reported unresponsive is neither reloaded at once nor counted, and kinds the app does
+// not know change nothing.
+TEST(AppProcessFailed, RendererExitsReloadUntilTheThirdInAMinute) {
     installApp();
     Running app = runApp();
     ASSERT_TRUE(app.wnd);
@@ -520,8 +555,10 @@ TEST(AppProcessFailed, RendererFailuresReloadUntilTheThirdInAMinute) {
         {"1", {"webview.Reload"}},
         {"3", {}},
         {"-1", {}},
-        {"2", {"webview.Reload"}},
+        {"2", {}},
         {"2147483647", {}},
+        {"1", {"webview.Reload"}},
+        {"2", {}},
         {"1", {"controller.Close"}},
     };
     for (const Step& st : steps) {
@@ -596,6 +633,98 @@ TEST(AppProcessFailed, BrowserExitThenAFailedStartFallsBack) {
     }
 }
 
+// Failures reported late by the view of a start that a browser exit replaced: ignored,
+// also while the new start has no view of its own, and never counted.
+TEST(AppProcessFailed, EventsFromAReplacedViewChangeNothing) {
+    struct Case { const char* restartWith; bool view; };
+    const Case cases[] = {{"", true}, {"webview=null", false}};
+    installApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("restarted with \"") + c.restartWith + "\"");
+        ASSERT_TRUE(rt::install(runtime));
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        rt::configure(runtime, c.restartWith); // read at the next start
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "failed 0"));
+        ASSERT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") == 2; }, seenApp(app)));
+        for (const char* kind : {"1", "1", "1", "0", "2"}) {
+            const std::string command = std::string("failed-earlier ") + kind;
+            EXPECT_EQ(rt::fireAndLog(app.proc.pid, runtime, command),
+                      (std::vector<std::string>{"command " + command, "fire failed", "failed returned 0x0",
+                                                "done " + command}));
+        }
+        // The new view's own renderer exits are reloaded: none of the above was counted.
+        for (int i = 0; c.view && i < 2; i++)
+            EXPECT_EQ(rt::fireAndLog(app.proc.pid, runtime, "failed 1"), failureLog("1", {"webview.Reload"}));
+        EXPECT_EQ(rt::count(runtime, firstStart), 2) << seenLog();
+        closeApp(app);
+        EXPECT_FALSE(exists(chrome + L".log"));
+    }
+}
+
+// The restart after a browser exit looks for the runtime again: an update may have
+// brought a newer version (and removed the one in use).
+TEST(AppProcessFailed, BrowserExitLooksForTheRuntimeAgain) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    const std::wstring newer = rt::versionFolder(lad, L"121.0.2277.83");
+    ASSERT_TRUE(rt::install(newer));
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "failed 0"));
+    ASSERT_TRUE(waitFor([&] { return rt::count(newer, "controller.MoveFocus 0") == 1; },
+                        [&] { return rt::describeLog(newer) + "\n" + seenLog(); }));
+    EXPECT_EQ(rt::count(newer, firstStart), 1);
+    EXPECT_EQ(rt::count(runtime, firstStart), 1);
+    EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
+    closeApp(app);
+    EXPECT_EQ(rt::count(newer, "controller.Close"), 1);
+    EXPECT_FALSE(exists(chrome + L".log"));
+}
+
+// The renderer reported unresponsive again and again, as the runtime does until the page
+// answers: a page busy for some seconds is left alone, one still hanging after 30 s is
+// reloaded once, and neither counts toward the fallback. The stand-in reports on a timer
+// in the app's process, so the timing is the app's own; each case runs for real, in a
+// test of its own.
+struct HangCase {
+    const char* label;
+    const char* series; // the stand-in's command
+    Ms runs;
+    int reports;
+    // The reports fired before the one reload, when there is one: the report at 30 s
+    // and the app's own look at that moment come in either order.
+    std::optional<long> reloadAfter;
+};
+void PrintTo(const HangCase& c, std::ostream* os) { *os << c.label; }
+
+const HangCase hangCases[] = {
+    {"every_second_for_8_s", "unresponsive 1000 8000", 8000ms, 9, std::nullopt},
+    {"every_5_s_for_35_s", "unresponsive 5000 35000", 35000ms, 8, 6},
+};
+
+class AppRendererHang : public testing::TestWithParam<HangCase> {};
+
+TEST_P(AppRendererHang, IsReloadedOnlyWhenStillReportedAfterThirtySeconds) {
+    const HangCase& c = GetParam();
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, c.series, c.runs));
+    EXPECT_EQ(rt::count(runtime, "failed returned 0x0"), c.reports);
+    EXPECT_EQ(rt::count(runtime, "webview.Reload"), c.reloadAfter ? 1 : 0) << seenLog();
+    if (c.reloadAfter) {
+        auto log = rt::log(runtime);
+        auto before = std::count(log.begin(), std::find(log.begin(), log.end(), "webview.Reload"), "fire failed");
+        EXPECT_TRUE(before == *c.reloadAfter || before == *c.reloadAfter + 1) << before << " reports before the reload";
+    }
+    EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
+    closeApp(app);
+    EXPECT_FALSE(exists(chrome + L".log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, AppRendererHang, testing::ValuesIn(hangCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A runtime that accepts the start but never produces a controller: the browser takes
 // over once the 30 seconds are up, and a completion arriving afterwards does nothing.
 struct Unfinished {
@@ -631,5 +760,20 @@ TEST_P(AppStartDeadline, EndsInOneFallbackStartAfterThirtySeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Runtime, AppStartDeadline, testing::ValuesIn(unfinished),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A runtime that completes the whole start inside the entry call: the deadline, armed
+// before that call, is stopped by then and never closes the working window.
+TEST(AppStartInsideTheEntryCall, KeepsTheWindowPastTheDeadline) {
+    installApp("environment=now\ncontroller=now");
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    // The deadline was armed before the view was set up: 30 s from now it has passed,
+    // and 5 s more leave the time for a fallback to have closed the window.
+    EXPECT_FALSE(waitExit(app.proc, 35000ms)) << seenLog();
+    EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
+    closeApp(app);
+    EXPECT_FALSE(exists(chrome + L".log"));
+    EXPECT_EQ(rt::count(runtime, "controller.Close"), 1);
+}
 
 } // namespace

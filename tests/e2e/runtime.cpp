@@ -50,7 +50,7 @@ int count(const std::wstring& folder, const std::string& line) {
     return (int)std::count(lines.begin(), lines.end(), line);
 }
 
-testing::AssertionResult fire(DWORD pid, const std::wstring& folder, const std::string& command) {
+testing::AssertionResult fire(DWORD pid, const std::wstring& folder, const std::string& command, drv::Ms runs) {
     int before = count(folder, "done " + command);
     HWND w = nullptr;
     drv::waitUntil([&] {
@@ -62,7 +62,7 @@ testing::AssertionResult fire(DWORD pid, const std::wstring& folder, const std::
     if (!w) return testing::AssertionFailure() << "no stand-in window in process " << pid << "; " << describeLog(folder);
     if (!drv::sendText(w, command))
         return testing::AssertionFailure() << "the stand-in did not take \"" << command << "\"; " << describeLog(folder);
-    if (!drv::waitUntil([&] { return count(folder, "done " + command) > before; }))
+    if (!drv::waitUntil([&] { return count(folder, "done " + command) > before; }, runs + drv::patience))
         return testing::AssertionFailure() << "\"" << command << "\" never done; " << describeLog(folder);
     return testing::AssertionSuccess();
 }

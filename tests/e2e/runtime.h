@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+
 namespace rt {
 
 // The per-user runtime folder of one version under a LOCALAPPDATA root:
@@ -35,8 +37,10 @@ std::vector<std::string> logSpan(const std::wstring& folder, const std::string& 
 // How many log lines are exactly `line`.
 int count(const std::wstring& folder, const std::string& line);
 // Sends one command to the stand-in inside process pid (waiting for its window first)
-// and waits until the app's handlers have dealt with it.
-testing::AssertionResult fire(DWORD pid, const std::wstring& folder, const std::string& command);
+// and waits until the app's handlers have dealt with it; a command that runs for a while
+// (a series of reports) is given its own time on top of the usual deadline.
+testing::AssertionResult fire(DWORD pid, const std::wstring& folder, const std::string& command,
+                              drv::Ms runs = drv::Ms(0));
 // The same, giving back the lines logged from the command to its end ("command ..." to
 // "done ..."); empty when it was not dealt with.
 std::vector<std::string> fireAndLog(DWORD pid, const std::wstring& folder, const std::string& command,

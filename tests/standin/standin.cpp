@@ -6,22 +6,28 @@
 // Beside the library:
 //   standin.log  every call with its arguments, one line each (UTF-8)
 //   standin.cfg  lines name=value that change single steps, read at every start:
-//                entry=fail|sfalse, environment=fail|null|failobj|never,
-//                controller=fail|null|failobj|never|late, webview=fail|null,
+//                entry=fail|sfalse, environment=fail|null|failobj|never|late|now,
+//                controller=fail|null|failobj|never|late|now, webview=fail|null,
 //                settings=fail|null|sfalse, title=fail|null, getzoom=fail,
 //                zoom=<starting factor>
-//                (never: no completion at all; late: the controller's completion
-//                only once its parent window is being destroyed)
+//                (never: no completion at all; late: the completion only once the
+//                app window is being destroyed; now: the completion inside the call)
 // Completions arrive later on the caller's thread, through a hidden window of class
 // "VelmoraStandIn" in the caller's process; that window also takes commands from a test
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
 //   title <text> | zoom <factor> | newwindow <address> | newwindow-failing |
 //   key <kind> <virtual key> | navigated | failed <process failure kind> |
+//   failed-earlier <kind> | unresponsive <every ms> <for ms> |
 //   dpi <dpi> <left> <top> <right> <bottom> (the app window's monitor changed its scale:
 //   WM_DPICHANGED with that suggested rectangle, which only an in-process sender can give)
 // and logs "done <command>" when the app's handlers have returned. Kind 0, the browser
 // process exiting, loses every object of that start: their registrations are dropped
-// and any later call on them fails, logged with "on a lost object".
+// and any later call on them fails, logged with "on a lost object". failed-earlier
+// fires a failure that the view of the start so ended reports late, through the
+// handlers registered on it. unresponsive reports the renderer unresponsive (kind 2) at
+// once and then on a timer, every <every ms> until <for ms> have passed, and is done
+// after the last report.
+// A controller asked for a parent that is no window completes with a failure.
 // The entry point and the controller's creation log whether the app window was showing
 // at that moment, which a test watching from outside could miss.
 // Results handed back carry junk in their upper 32 bits, as a 32-bit HRESULT may.
@@ -226,9 +232,16 @@ void fire(const std::string& event, const std::vector<void*>& to, void* sender, 
 }
 void fire(const std::string& event, void* sender, void* args) { fire(event, handlers[event], sender, args); }
 
+// The view of the start that the browser's exit ended, and the failure handlers
+// registered on it.
+Obj* earlierView;
+std::vector<void*> earlierFailed;
+
 // The browser process is gone, and with it every object it served.
 void browserExits() {
     for (Obj* o : {environment, controller, webview, settings}) o->lost = true;
+    earlierView = webview;
+    earlierFailed = handlers["failed"];
     handlers.clear();
     if (viewWnd) DestroyWindow(viewWnd);
     viewWnd = nullptr;
@@ -240,16 +253,28 @@ wchar_t* taskString(const std::wstring& s) {
     return out;
 }
 
-// A controller's completion held back until its parent window is being destroyed.
-void* lateHandler;
-WNDPROC parentProc;
-LRESULT CALLBACK lateParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY && lateHandler) {
-        void* handler = std::exchange(lateHandler, nullptr);
-        Obj* ctl = controller;
-        later([handler, ctl] { complete("controller-completed", handler, S_OK, ctl); });
-    }
-    return CallWindowProcW(parentProc, w, msg, wp, lp);
+// Completions held back until the app window is being destroyed, then posted: they are
+// queued when the app's loop is about to end.
+std::vector<std::function<void()>> held;
+HWND heldWnd;
+WNDPROC heldProc;
+LRESULT CALLBACK holdingProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY)
+        for (auto& fn : std::exchange(held, {})) later(std::move(fn));
+    return CallWindowProcW(heldProc, w, msg, wp, lp);
+}
+
+// Hands a completion over as `mode` says: never, inside the call (now), once `window` is
+// being destroyed (late), or else later on this thread, as the runtime does.
+void deliver(const std::string& mode, HWND window, std::function<void()> fn) {
+    if (mode == "never") return;
+    if (mode == "now") return fn();
+    if (mode != "late") return later(std::move(fn));
+    held.push_back(std::move(fn));
+    if (heldWnd == window) return;
+    heldWnd = window;
+    heldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holdingProc)));
 }
 
 // The environment.
@@ -258,16 +283,15 @@ intptr_t createController(Obj* self, HWND parent, void* handler) {
                           shownOrNot(parent) + ")"))
         return E_FAIL;
     handlerAddRef(handler);
-    std::string mode = cfg("controller");
-    if (mode == "never") return S_OK;
-    if (mode == "late") {
-        lateHandler = handler;
-        parentProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(lateParentProc)));
+    if (!IsWindow(parent)) {
+        later([handler] {
+            complete("controller-completed", handler, HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
+        });
         return S_OK;
     }
+    std::string mode = cfg("controller");
     Obj* ctl = controller;
-    later([parent, handler, mode, ctl] {
+    deliver(mode, parent, [parent, handler, mode, ctl] {
         if (mode == "fail") return complete("controller-completed", handler, E_FAIL, nullptr);
         if (mode == "null") return complete("controller-completed", handler, S_OK, nullptr);
         if (mode == "failobj") return complete("controller-completed", handler, E_FAIL, ctl);
@@ -416,7 +440,18 @@ void** newWindowTable;
 void** keyTable;
 void** failedTable;
 
-void command(const std::string& line) {
+// The unresponsive reports still to come, and the command they belong to.
+int reportsLeft;
+std::string reportsCommand;
+constexpr UINT_PTR reportTimer = 1;
+
+void reportUnresponsive() {
+    FailedArgs args{{failedTable, "failed"}, 2};
+    fire("failed", webview, &args);
+}
+
+// Carries out a command; false when it is done only later (a series of reports).
+bool command(const std::string& line) {
     size_t sp = line.find(' ');
     std::string verb = line.substr(0, sp), rest = sp == std::string::npos ? "" : line.substr(sp + 1);
     record("command " + line);
@@ -447,8 +482,21 @@ void command(const std::string& line) {
         auto to = handlers["failed"];
         if (args.kind == 0) browserExits();
         fire("failed", to, webview, &args);
+    } else if (verb == "failed-earlier") {
+        FailedArgs args{{failedTable, "failed"}, atoi(rest.c_str())};
+        fire("failed", earlierFailed, earlierView, &args);
+    } else if (verb == "unresponsive") {
+        unsigned every = 0, span = 0;
+        sscanf(rest.c_str(), "%u %u", &every, &span);
+        reportUnresponsive();
+        if (every && span >= every) {
+            reportsLeft = span / every;
+            reportsCommand = line;
+            SetTimer(cmdWnd, reportTimer, every, nullptr);
+            return false;
+        }
     }
-    record("done " + line);
+    return true;
 }
 
 LRESULT CALLBACK cmdProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -456,11 +504,21 @@ LRESULT CALLBACK cmdProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_APP:
         runTask(wp);
         return 0;
+    case WM_TIMER:
+        if (wp != reportTimer) break;
+        reportUnresponsive();
+        if (--reportsLeft == 0) {
+            KillTimer(w, reportTimer);
+            record("done " + reportsCommand);
+        }
+        return 0;
     case WM_COPYDATA: {
         // Fired later, as the real view fires events from its own messages.
         auto* cd = reinterpret_cast<COPYDATASTRUCT*>(lp);
         std::string line(static_cast<const char*>(cd->lpData), cd->cbData);
-        later([line] { command(line); });
+        later([line] {
+            if (command(line)) record("done " + line);
+        });
         return TRUE;
     }
     }
@@ -525,9 +583,8 @@ extern "C" __declspec(dllexport) intptr_t CreateWebViewEnvironmentWithOptionsInt
     settings = new Obj{settingsTable, "settings"};
     handlerAddRef(handler);
     std::string env = cfg("environment");
-    if (env == "never") return (intptr_t)junk;
     Obj* made = environment;
-    later([handler, env, made] {
+    deliver(env, appWindow(), [handler, env, made] {
         if (env == "fail") return complete("environment-completed", handler, E_FAIL, nullptr);
         if (env == "null") return complete("environment-completed", handler, S_OK, nullptr);
         complete("environment-completed", handler, env == "failobj" ? E_FAIL : S_OK, made);
