@@ -40,16 +40,17 @@ std::string seenForeground(const Running& app) {
 }
 
 TEST(AppSecondStart, BringsTheRunningWindowForwardAsItWas) {
-    struct Case { const char* state; std::function<bool(HWND)> enter, is; };
+    // Each state is entered once (F11 toggles), then waited for; `is` is the state the
+    // window must come back in.
+    struct Case { const char* state; std::function<void(HWND)> enter; std::function<bool(HWND)> entered, is; };
     const RECT at{120, 80, 920, 680};
+    auto normal = [&](HWND w) { return isFramedAt(w, at) && !IsZoomed(w) && !IsIconic(w); };
     const Case cases[] = {
-        {"normal", [](HWND) { return true; }, [&](HWND w) { return isFramedAt(w, at) && !IsZoomed(w); }},
-        {"minimised", [](HWND w) { return ShowWindow(w, SW_MINIMIZE), IsIconic(w) != 0; },
-         [&](HWND w) { return isFramedAt(w, at) && !IsZoomed(w) && !IsIconic(w); }},
-        {"maximised", [](HWND w) { return ShowWindow(w, SW_MAXIMIZE), IsZoomed(w) != 0; },
+        {"normal", [](HWND) {}, normal, normal},
+        {"minimised", [](HWND w) { ShowWindow(w, SW_MINIMIZE); }, [](HWND w) { return IsIconic(w) != 0; }, normal},
+        {"maximised", [](HWND w) { ShowWindow(w, SW_MAXIMIZE); }, [](HWND w) { return IsZoomed(w) != 0; },
          [](HWND w) { return IsZoomed(w) && viewFillsClient(w); }},
-        {"full_screen", [](HWND w) { return PostMessageW(w, WM_KEYDOWN, VK_F11, 0), isFullscreen(w); },
-         [](HWND w) { return isFullscreen(w); }},
+        {"full_screen", [](HWND w) { PostMessageW(w, WM_KEYDOWN, VK_F11, 0); }, isFullscreen, isFullscreen},
     };
     installApp();
     for (const Case& c : cases) {
@@ -60,7 +61,8 @@ TEST(AppSecondStart, BringsTheRunningWindowForwardAsItWas) {
         ASSERT_TRUE(app.wnd);
         SetWindowPos(app.wnd, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top, SWP_NOZORDER);
         ASSERT_TRUE(waitFor([&] { return isFramedAt(app.wnd, at); }, seenApp(app)));
-        ASSERT_TRUE(waitFor([&] { return c.enter(app.wnd); }, seenApp(app)));
+        c.enter(app.wnd);
+        ASSERT_TRUE(waitFor([&] { return c.entered(app.wnd); }, seenApp(app)));
         Cover cover;
         ASSERT_TRUE(waitFor([&] { return cover.inFront(); }, [&] { return seenForeground(app); }));
 
