@@ -58,11 +58,11 @@ void startInstall() {
     }
 }
 
-// Where a text needs more room than the table gives it at this dpi and in this font:
-// the footer buttons widen toward the window's inside, pushing their neighbours along;
-// the browse button too, the folder box giving way; the heading and the body grow
+// Where a text needs more room than its control was made with, at this dpi and in this
+// font: the footer buttons widen toward the window's inside, pushing their neighbours
+// along; the browse button too, the folder box giving way; the heading and the body grow
 // downward and push the page's controls below them, never over the footer. Whatever
-// fits keeps the table's place and size.
+// fits keeps the place and size it was made with.
 void fitLayout() {
     const Lang& l = curLang;
     widenLeftward({{cancelBtn, buttonWidth(cancelBtn, {l.Cancel})},
