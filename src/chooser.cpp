@@ -53,13 +53,18 @@ bool chooseLanguage() {
     registerClass("VLLang", langProc);
     // Never mirrored: the chooser comes before any language is known.
     HWND w = mainWindow("VLLang", "Velmora", 340, 230, false);
-    child(w, "STATIC", "زمان هەڵبژێرە  ·  Ziman hilbijêre", 0, 24, 18, 292, 24, 0, fontBody);
+    const char* promptText = "زمان هەڵبژێرە  ·  Ziman hilbijêre";
+    HWND prompt = child(w, "STATIC", promptText, 0, 24, 18, 292, 24, 0, fontBody);
     for (int i = 0; i < 3; i++) {
         DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         langRadios[i] = child(w, "BUTTON", choices[i].label, style, 24, 52 + 32 * i, 292, 28,
                               choices[i].id, fontBody);
     }
-    child(w, "BUTTON", "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 216, 176, 100, 32, IDOK, fontBody);
+    HWND ok = child(w, "BUTTON", "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 216, 176, 100, 32, IDOK, fontBody);
+    // Room for the texts in whatever font the system gives: the prompt wraps and pushes
+    // the rest down, OK widens inward.
+    growDown(prompt, {promptText}, {langRadios[0], langRadios[1], langRadios[2], ok}, scaled(230));
+    widenLeftward({{ok, buttonWidth(ok, {"OK"})}});
     setChecked(langRadios[0], true);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);

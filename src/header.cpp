@@ -42,9 +42,9 @@ void paintWizard(HWND w) {
     const int W = scaled(540);
     RECT header{0, 0, W, scaled(84)};
     FillRect(dc, &header, brHeader);
-    RECT footer{0, scaled(338), W, scaled(400)};
+    RECT footer{0, scaled(footerTop), W, scaled(400)};
     FillRect(dc, &footer, brFooter);
-    RECT divider{0, scaled(338), W, scaled(339)};
+    RECT divider{0, scaled(footerTop), W, scaled(footerTop + 1)};
     FillRect(dc, &divider, brLine);
 
     if (logoBmp) {

@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+// Top of the footer band, in 96-dpi units: the page's controls stay above it.
+constexpr int footerTop = 338;
+
 // The logo in use, or null; its edge in pixels, 0 when no logo file could be written.
 extern HBITMAP logoBmp;
 extern int logoSize;

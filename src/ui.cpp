@@ -3,6 +3,8 @@
 #include "lang.h"
 #include "win.h"
 
+#include <algorithm>
+
 HINSTANCE hInst;
 int dpi = 96;
 HFONT fontBody, fontSmall, fontHead, fontTitle;
@@ -79,4 +81,105 @@ void loop(HWND win) {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+}
+
+RECT placeOf(HWND c) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    // Two points map as a rectangle: a mirrored parent's sides come back in order.
+    MapWindowPoints(nullptr, GetParent(c), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void place(HWND c, const RECT& r) {
+    SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+// f(dc) on a device context of control c with c's own font selected.
+template <class F>
+int measure(HWND c, F f) {
+    HDC dc = GetDC(c);
+    HGDIOBJ kept = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
+    int v = f(dc);
+    SelectObject(dc, kept);
+    ReleaseDC(c, dc);
+    return v;
+}
+
+} // namespace
+
+int buttonWidth(HWND button, std::initializer_list<std::string_view> texts) {
+    return measure(button, [&](HDC dc) {
+        int widest = 0;
+        for (std::string_view t : texts) {
+            U16 w = u16(t);
+            SIZE s{};
+            if (w.s) GetTextExtentPoint32W(dc, w, int(w.s->size()), &s);
+            widest = std::max(widest, int(s.cx));
+        }
+        const int focus = GetSystemMetrics(SM_CXFOCUSBORDER);
+        const LONG_PTR type = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+        // Each side: the 3-D edge, the default button's outline (a push button takes the
+        // default along with the focus), the focus rectangle and some air inside it.
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+            return widest + 2 * (GetSystemMetrics(SM_CXEDGE) + 1 + focus + scaled(2));
+        // The box, the gap of half a digit that the control leaves before its text, and
+        // the focus rectangle around the text.
+        INT digit = 0;
+        GetCharWidth32W(dc, L'0', L'0', &digit);
+        return widest + GetSystemMetrics(SM_CXMENUCHECK) + digit / 2 + 2 * focus;
+    });
+}
+
+int textHeight(HWND label, std::string_view text) {
+    RECT client{};
+    GetClientRect(label, &client);
+    const UINT rtl = (GetWindowLongPtrW(label, GWL_EXSTYLE) & WS_EX_RTLREADING) ? DT_RTLREADING : 0;
+    return measure(label, [&](HDC dc) {
+        // As a left-aligned static text draws itself.
+        RECT r{0, 0, client.right, 0};
+        DrawTextW(dc, u16(text), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | rtl);
+        return int(r.bottom);
+    });
+}
+
+int widenLeftward(std::initializer_list<std::pair<HWND, int>> row) {
+    int shift = 0;
+    for (auto [c, need] : row) {
+        RECT r = placeOf(c);
+        const int left = r.left;
+        r.right -= shift;
+        r.left = std::min(r.left - shift, r.right - need);
+        if (left != r.left) place(c, r);
+        shift = left - r.left;
+    }
+    return shift;
+}
+
+int lower(std::initializer_list<HWND> controls, int dy, int limit) {
+    int bottom = 0;
+    for (HWND c : controls) bottom = std::max(bottom, int(placeOf(c).bottom));
+    dy = std::min(dy, limit - bottom);
+    if (dy <= 0) return 0;
+    for (HWND c : controls) {
+        RECT r = placeOf(c);
+        OffsetRect(&r, 0, dy);
+        place(c, r);
+    }
+    return dy;
+}
+
+int growDown(HWND label, std::initializer_list<std::string_view> texts, std::initializer_list<HWND> below,
+             int limit) {
+    RECT r = placeOf(label);
+    int need = 0;
+    for (std::string_view t : texts) need = std::max(need, textHeight(label, t));
+    int dy = std::min(int(r.top) + need, limit) - int(r.bottom);
+    if (below.size()) dy = lower(below, dy, limit);
+    if (dy <= 0) return 0;
+    r.bottom += dy;
+    place(label, r);
+    return dy;
 }

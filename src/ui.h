@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 extern HINSTANCE hInst;
 extern int dpi; // 96 until initUI; never less than 96
@@ -24,5 +26,27 @@ void registerClass(std::string_view className, WNDPROC proc, HBRUSH background =
 HWND mainWindow(std::string_view className, std::string_view title, int w, int h, bool rtl);
 HWND child(HWND parent, std::string_view className, std::string_view text, DWORD style,
            int x, int y, int w, int h, int id, HFONT font);
+// Where a control stands in its parent's client area, in pixels, in the parent's own
+// coordinates: x counts from the right edge in a mirrored window, so that a layout worked
+// out once holds in both directions.
+RECT placeOf(HWND c);
+void place(HWND c, const RECT& r);
+// Pixels a button needs to show the widest of texts whole, measured in its own font:
+// the text plus what the control draws beside it.
+int buttonWidth(HWND button, std::initializer_list<std::string_view> texts);
+// Pixels of height a static text needs to show text wrapped at its width.
+int textHeight(HWND label, std::string_view text);
+// Buttons in a row that ends at the right of their window, listed from that end, each
+// with the pixels it needs: each widens leftward to its need, and those after it move
+// left as far, keeping the gaps between them. Returns how far the last one's left edge
+// moved.
+int widenLeftward(std::initializer_list<std::pair<HWND, int>> row);
+// Moves controls down by up to dy pixels, as far as the lowest of them stays above
+// `limit`. Returns how far they moved.
+int lower(std::initializer_list<HWND> controls, int dy, int limit);
+// Grows a static text downward to hold the longest of texts wrapped at its width,
+// lowering the controls below it as far (see lower). Returns how far it grew.
+int growDown(HWND label, std::initializer_list<std::string_view> texts, std::initializer_list<HWND> below,
+             int limit);
 // Modal loop with dialog keys (Tab, arrows, Enter as IDOK, Escape as IDCANCEL) for win.
 void loop(HWND win);

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "datadir.h"
 #include "header.h"
 #include "install.h"
@@ -54,6 +56,34 @@ void startInstall() {
         delete job;
         PostMessageW(wizWnd, msgDone, 0, 0);
     }
+}
+
+// Where a text needs more room than its control was made with, at this dpi and in this
+// font: the footer buttons widen toward the window's inside, pushing their neighbours
+// along; the browse button too, the folder box giving way; the heading and the body grow
+// downward and push the page's controls below them, never over the footer. Whatever
+// fits keeps the place and size it was made with.
+void fitLayout() {
+    const Lang& l = curLang;
+    widenLeftward({{cancelBtn, buttonWidth(cancelBtn, {l.Cancel})},
+                   {nextBtn, buttonWidth(nextBtn, {l.Next, l.Install, l.Finish})},
+                   {backBtn, buttonWidth(backBtn, {getText(backBtn)})}});
+    if (int taken = widenLeftward({{browseBtn, buttonWidth(browseBtn, {l.Browse})}})) {
+        RECT r = placeOf(dirEdit);
+        r.right -= taken;
+        place(dirEdit, r);
+    }
+    const int footer = scaled(footerTop);
+    growDown(headLbl, {l.Welcome, l.FolderHead, l.Installing, l.DoneHead},
+             {bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk}, footer);
+    // On each page the body ends above the first control below it.
+    const int top = placeOf(bodyLbl).top;
+    const std::pair<const std::string*, HWND> pages[] = {
+        {&l.FolderBody, browseBtn}, {&l.InstallingBody, progBar}, {&l.DoneBody, launchChk}};
+    int dy = 0;
+    for (auto [text, first] : pages) dy = std::max(dy, top + textHeight(bodyLbl, *text) - int(placeOf(first).top));
+    lower({dirEdit, browseBtn, deskChk, progBar, launchChk}, dy, footer);
+    growDown(bodyLbl, {l.WelcomeBody, l.FolderBody, l.InstallingBody, l.DoneBody}, {}, footer);
 }
 
 void askCancel() {
@@ -195,6 +225,7 @@ void runWizard() {
     // Under every other control, so that they are the ones that clip it. It takes no
     // Tab stop, so the Tab order stays that of creation.
     SetWindowPos(bodyLbl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    fitLayout();
     setPage(0);
     ShowWindow(wizWnd, SW_SHOW);
     UpdateWindow(wizWnd);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the language chooser and every wizard page, in the three languages at 96,
 # 120, 144 and 192 dpi, as PNG files in BUILD/shots:  shots.sh BUILD_DIR
-# With --check SOURCE_DIR, also fails when a picture that the README shows (docs/shots)
-# no longer matches its fresh counterpart.
+# Fails when a control's text does not fit it (tests/tools/shots.cpp prints which). With
+# --check SOURCE_DIR, also fails when a picture kept in docs/shots no longer matches its
+# fresh counterpart.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -13,7 +14,7 @@ rm -rf "$out"
 mkdir -p "$out/bmp"
 # A screen that holds the wizard whole at 192 dpi.
 VELMORA_SCREEN=1920x1200 "$here/wine-run" --fresh "$build" "$build/tests/shots.exe" "Z:$out/bmp" \
-  || { echo "shots: walking the windows failed" >&2; exit 1; }
+  || { echo "shots: walking the windows failed, or a text does not fit its control (above)" >&2; exit 1; }
 n=0
 for f in "$out"/bmp/*.bmp; do
   /usr/bin/convert "$f" -strip "$out/$(basename "${f%.bmp}").png" || exit 1

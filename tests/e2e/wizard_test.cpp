@@ -73,7 +73,8 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     GetClientRect(z.wnd, &client);
     EXPECT_EQ(client.right, 540);
     EXPECT_EQ(client.bottom, 400);
-    struct Made { HWND w; const wchar_t* cls; LONG_PTR style; int x, y, cx, cy, id; const char* what; };
+    // Footer buttons (`widens`) may be wider than made where their texts need it.
+    struct Made { HWND w; const wchar_t* cls; LONG_PTR style; int x, y, cx, cy, id; const char* what; bool widens = false; };
     const Made made[] = {
         {z.head, L"Static", 0, 28, 102, 484, 34, 0, "head"},
         {z.body, L"Static", 0, 28, 142, 484, 130, 0, "body"},
@@ -82,9 +83,9 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         {z.desk, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, "desk"},
         {z.bar, L"msctls_progress32", 0, 28, 216, 484, 22, 0, "bar"},
         {z.launch, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, "launch"},
-        {z.back, L"Button", WS_TABSTOP, 196, 354, 104, 32, 101, "back"},
-        {z.next, L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, 102, "next"},
-        {z.cancel, L"Button", WS_TABSTOP, 420, 354, 96, 32, 103, "cancel"},
+        {z.back, L"Button", WS_TABSTOP, 196, 354, 104, 32, 101, "back", true},
+        {z.next, L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, 102, "next", true},
+        {z.cancel, L"Button", WS_TABSTOP, 420, 354, 96, 32, 103, "cancel", true},
     };
     for (const Made& m : made) {
         SCOPED_TRACE(m.what);
@@ -94,9 +95,13 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         EXPECT_TRUE(style(m.w) & WS_CHILD);
         EXPECT_EQ(GetDlgCtrlID(m.w), m.id);
         RECT r = rectInParent(m.w);
-        EXPECT_EQ(r.left, m.x);
+        if (m.widens) {
+            EXPECT_GE(r.right - r.left, m.cx);
+        } else {
+            EXPECT_EQ(r.left, m.x);
+            EXPECT_EQ(r.right - r.left, m.cx);
+        }
         EXPECT_EQ(r.top, m.y);
-        EXPECT_EQ(r.right - r.left, m.cx);
         EXPECT_EQ(r.bottom - r.top, m.cy);
         const LONG_PTR ex = exStyle(m.w);
         if (m.w == z.dir) {
@@ -106,6 +111,15 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         } else {
             EXPECT_EQ((ex & WS_EX_RTLREADING) != 0, L.RTL);
         }
+    }
+    // The footer still ends where made, and a wider button pushes the ones inward of it
+    // along, keeping the gaps as made: cancel, next, back from the edge inward.
+    int right = made[9].x + made[9].cx;
+    for (int i = 9; i >= 7; i--) {
+        SCOPED_TRACE(made[i].what);
+        RECT r = rectInParent(made[i].w);
+        EXPECT_EQ(r.right, right);
+        if (i > 7) right = r.left - (made[i].x - (made[i - 1].x + made[i - 1].cx));
     }
     EXPECT_EQ(narrow(text(z.back)), L.RTL ? L.Back : "‹ " + L.Back);
     EXPECT_EQ(narrow(text(z.browse)), L.Browse);

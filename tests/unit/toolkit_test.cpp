@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "driver.h"
 #include "envguard.h"
 #include "lang.h"
 #include "strutil.h"
@@ -100,6 +103,96 @@ TEST_F(Toolkit, TextAndCheckState) {
     SendMessageW(three, BM_SETCHECK, BST_INDETERMINATE, 0);
     EXPECT_FALSE(checked(three)); // only a full tick counts
     DestroyWindow(w);
+}
+
+// Room for texts: a row of buttons at the right edge, as the wizard's footer, widens
+// inward for a long text and keeps its gaps; where every text fits nothing moves. Read
+// back from outside the helpers, in the window's own coordinates.
+TEST_F(Toolkit, ButtonsInARowWidenInwardAndKeepTheirGaps) {
+    const std::string longText = "A text far longer than any of these buttons";
+    struct Case { const char* what; bool rtl; std::string texts[3]; };
+    const Case cases[] = {
+        {"all fit", false, {"No", "Go", "Back"}},
+        {"middle one long", false, {"No", longText, "Back"}},
+        {"edge one long, mirrored", true, {longText, "Go", "Back"}},
+    };
+    struct Made { int x, w; };
+    const Made made[3] = {{420, 96}, {304, 104}, {196, 104}}; // from the edge inward
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = mainWindow("VLTest", "", 540, 400, c.rtl);
+        HWND b[3];
+        int need[3];
+        for (int i = 0; i < 3; i++) {
+            b[i] = child(w, "BUTTON", c.texts[i], 0, made[i].x, 354, made[i].w, 32, 0, fontBody);
+            need[i] = buttonWidth(b[i], {c.texts[i]});
+        }
+        int grown = 0; // how far the last one's left edge moves: all the growth
+        for (int i = 0; i < 3; i++) grown += std::max(scaled(made[i].w), need[i]) - scaled(made[i].w);
+        EXPECT_EQ(widenLeftward({{b[0], need[0]}, {b[1], need[1]}, {b[2], need[2]}}), grown);
+        EXPECT_EQ(grown > 0, c.texts[0] == longText || c.texts[1] == longText);
+        int right = scaled(made[0].x) + scaled(made[0].w);
+        for (int i = 0; i < 3; i++) {
+            SCOPED_TRACE(i);
+            RECT r = drv::rectInParent(b[i]);
+            EXPECT_EQ(r.right, right);
+            EXPECT_EQ(r.right - r.left, std::max(scaled(made[i].w), need[i]));
+            EXPECT_EQ(r.top, scaled(354));
+            EXPECT_EQ(r.bottom - r.top, scaled(32));
+            if (i < 2) right = r.left - (scaled(made[i].x) - scaled(made[i + 1].x) - scaled(made[i + 1].w));
+        }
+        DestroyWindow(w);
+    }
+}
+
+// A button's need is its widest text in its own font with the control's margins beside
+// it; a check box's includes its box.
+TEST_F(Toolkit, ButtonWidthIsTheWidestTextInTheButtonsFont) {
+    HWND w = mainWindow("VLTest", "", 300, 200, false);
+    HWND push = child(w, "BUTTON", "", 0, 0, 0, 50, 20, 0, fontBody);
+    HWND big = child(w, "BUTTON", "", 0, 0, 30, 50, 20, 0, fontTitle);
+    HWND box = child(w, "BUTTON", "", BS_AUTOCHECKBOX, 0, 60, 50, 20, 0, fontBody);
+    HDC dc = GetDC(w);
+    HGDIOBJ kept = SelectObject(dc, fontBody);
+    SIZE s{};
+    GetTextExtentPoint32W(dc, L"Betal bike", 10, &s);
+    SelectObject(dc, kept);
+    ReleaseDC(w, dc);
+
+    const int pushNeed = buttonWidth(push, {"Betal bike"});
+    EXPECT_GE(pushNeed, s.cx + 2 * (GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFOCUSBORDER)));
+    EXPECT_EQ(buttonWidth(push, {"Pêş", "Betal bike", "Saz"}), pushNeed);
+    EXPECT_GT(buttonWidth(big, {"Betal bike"}), pushNeed);
+    EXPECT_GE(buttonWidth(box, {"Betal bike"}), s.cx + GetSystemMetrics(SM_CXMENUCHECK));
+    DestroyWindow(w);
+}
+
+// A static text too long for its box grows downward and pushes the controls below it,
+// never past the limit; one that fits leaves everything where it was.
+TEST_F(Toolkit, StaticTextGrowsDownPushingWhatIsBelow) {
+    const std::string longText = "Velmora dê di vê peldankê de were sazkirin. Ji bo guhertinê, «Bigere» bitikîne.";
+    struct Case { const char* what; std::string text; int limit; bool grows; bool capped; };
+    const Case cases[] = {
+        {"fits", "Temam!", 200, false, false},
+        {"wraps and grows", longText, 200, true, false},
+        {"grows to the limit only", longText, 75, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = mainWindow("VLTest", "", 300, 200, false);
+        HWND label = child(w, "STATIC", c.text, 0, 10, 10, 120, 20, 0, fontBody);
+        HWND below = child(w, "BUTTON", "OK", 0, 10, 40, 60, 24, 0, fontBody);
+        const int need = textHeight(label, c.text);
+        const int limit = scaled(c.limit);
+        const int dy = growDown(label, {"", c.text}, {below}, limit);
+        RECT l = drv::rectInParent(label), b = drv::rectInParent(below);
+        EXPECT_EQ(dy > 0, c.grows);
+        EXPECT_EQ(l.bottom - l.top, scaled(20) + dy);
+        EXPECT_EQ(b.top, scaled(40) + dy);
+        if (c.capped) EXPECT_EQ(b.bottom, limit);
+        else EXPECT_EQ(l.bottom - l.top, std::max(scaled(20), need));
+        DestroyWindow(w);
+    }
 }
 
 TEST(U16, EmptyNulAndNullPointers) {
