@@ -40,7 +40,7 @@ void writeUninstallEntry(const std::string& dir) {
     std::string exe = joinPath(dir, "Velmora.exe");
     regSetString(key, "DisplayName", "Velmora");
     regSetString(key, "DisplayIcon", joinPath(dir, "Velmora.ico"));
-    regSetString(key, "DisplayVersion", "1.0");
+    regSetString(key, "DisplayVersion", appVersion);
     regSetString(key, "Publisher", "Velmora");
     regSetString(key, "URLInfoAbout", siteUrl);
     regSetString(key, "InstallLocation", dir);

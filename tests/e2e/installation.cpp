@@ -103,7 +103,7 @@ void expectInstalled(const std::wstring& dir, const std::string& lang, const std
     const Value values[] = {
         {L"DisplayName", REG_SZ, regSz(L"Velmora")},
         {L"DisplayIcon", REG_SZ, regSz(dir + L"\\Velmora.ico")},
-        {L"DisplayVersion", REG_SZ, regSz(L"1.0")},
+        {L"DisplayVersion", REG_SZ, regSz(widen(appVersion))},
         {L"Publisher", REG_SZ, regSz(L"Velmora")},
         {L"URLInfoAbout", REG_SZ, regSz(widen(siteUrl))},
         {L"InstallLocation", REG_SZ, regSz(dir)},
