@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "earlier.h"
 #include "lang.h"
 #include "ui.h"
 #include "win.h"
@@ -18,6 +19,14 @@ const Choice choices[3] = {
     {12, "بادینی", "bad"},
     {13, "Kurmancî", "kmr"},
 };
+
+// Run again over an installation: its language; otherwise Sorani.
+int firstChoice() {
+    auto earlier = earlierInstallation();
+    for (int i = 0; earlier && i < 3; i++)
+        if (earlier->code == choices[i].code) return i;
+    return 0;
+}
 
 void accept(HWND w) {
     for (int i = 0; i < 3; i++)
@@ -60,10 +69,11 @@ bool chooseLanguage() {
                               choices[i].id, fontBody);
     }
     child(w, "BUTTON", "OK", WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 216, 176, 100, 32, IDOK, fontBody);
-    setChecked(langRadios[0], true);
+    int first = firstChoice();
+    setChecked(langRadios[first], true);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
-    SetFocus(langRadios[0]);
+    SetFocus(langRadios[first]);
     loop(w);
     return !chosenCode.empty();
 }

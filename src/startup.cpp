@@ -23,6 +23,12 @@ Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std
     return Role::app;
 }
 
+std::optional<std::string> readMarker(const std::string& dir) {
+    auto marker = readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
+    if (!marker) return std::nullopt;
+    return std::string(trimSpace(*marker));
+}
+
 void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 void startUp() {
@@ -59,14 +65,13 @@ void runRole() {
     std::string exe = exePath();
     std::string dir(dirName(exe));
     // Without our own path there is no folder to look in: that is the installer.
-    auto marker = exe.empty() ? std::nullopt : readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
-    Role role = chooseRole(marker.has_value(), exe, arguments());
+    auto code = exe.empty() ? std::nullopt : readMarker(dir);
+    Role role = chooseRole(code.has_value(), exe, arguments());
     if (role == Role::installer) {
         runInstaller();
         return;
     }
-    std::string code(trimSpace(*marker));
-    if (langs.count(code)) curLang = langs[code];
+    if (langs.count(*code)) curLang = langs[*code];
     if (role == Role::uninstaller) uninstall(dir);
     else runApp();
 }

@@ -1,6 +1,7 @@
 // A whole installation through the real wizard: the language chosen, a folder with a
 // blank and letters beyond Latin, the progress the bar shows, what ends up installed,
 // Finish starting the installed copy or not, and failures ending back on the folder page.
+// Then the installer run again over an installation: its language and folder proposed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,5 +240,74 @@ TEST_P(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFromTarget, testing::ValuesIn(fromTargetCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------
+// Running the installer again.
+
+const std::wstring mine = L"C:\\Mine Ş\\Velmora", lad = L"C:\\lad";
+const std::wstring proposedByDefault = lad + L"\\Programs\\Velmora";
+
+struct EarlierCase {
+    const char* label;
+    std::optional<std::wstring> entry; // InstallLocation of the uninstall entry; nothing: no entry
+    bool exe;                          // Velmora.exe in the folder
+    std::optional<std::string> marker; // velmora.dat in the folder
+    int ticked;                        // the chooser's radio ticked at start
+    bool proposed;                     // the entry's folder is proposed, else the default
+    std::wstring folder = mine;        // where the two files are put
+};
+
+const EarlierCase earlierCases[] = {
+    {"badini", mine, true, "bad", 1, true},
+    {"kurmanji_marker_padded", mine, true, " kmr\r\n", 2, true},
+    {"entry_with_trailing_separator", mine + L"\\", true, "bad", 1, true},
+    {"no_entry", std::nullopt, true, "bad", 0, false},
+    {"folder_missing", L"C:\\Gone\\Velmora", true, "bad", 0, false},
+    {"relative_entry", L"Mine Ş\\Velmora", true, "bad", 0, false},
+    {"executable_missing", mine, false, "bad", 0, false},
+    {"marker_missing", mine, true, std::nullopt, 0, false},
+    {"marker_not_a_code", mine, true, "KMR", 0, false},
+    {"marker_empty", mine, true, "", 0, false},
+    // The language still counts; the folder is not offered where the rule would refuse
+    // it or put a product folder inside it.
+    {"folder_refused_by_the_rule", L"\\\\?\\" + mine, true, "kmr", 2, false},
+    {"folder_not_named_velmora", L"C:\\Mine Ş", true, "bad", 1, false, L"C:\\Mine Ş"},
+};
+
+// The chooser ticks the earlier installation's language and the folder page proposes its
+// folder, only when that installation is usable.
+TEST(InstallAgain, EarlierInstallationGivesLanguageAndFolder) {
+    for (const EarlierCase& c : earlierCases) {
+        SCOPED_TRACE(c.label);
+        deleteRegTree(HKEY_CURRENT_USER, uninstallKey);
+        for (const EarlierCase& other : earlierCases) {
+            DeleteFileW((other.folder + L"\\Velmora.exe").c_str());
+            DeleteFileW((other.folder + L"\\velmora.dat").c_str());
+        }
+        makeDirs(c.folder);
+        if (c.exe) {
+            ASSERT_TRUE(copyTo(velmoraExe(), c.folder + L"\\Velmora.exe"));
+        }
+        if (c.marker) writeText(c.folder + L"\\velmora.dat", *c.marker);
+        if (c.entry) {
+            ASSERT_TRUE(setRegString(HKEY_CURRENT_USER, uninstallKey, L"InstallLocation", *c.entry));
+        }
+
+        Proc p = start(velmoraExe(), {}, {{L"LOCALAPPDATA", lad}});
+        Chooser ch = chooserControls(waitWindow(p.pid, L"VLLang"));
+        ASSERT_TRUE(ch.ok) << describeProcess(p);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(SendMessageW(ch.radios[i], BM_GETCHECK, 0, 0), i == c.ticked ? BST_CHECKED : BST_UNCHECKED) << i;
+        EXPECT_TRUE(waitFor([&] { return focusOf(ch.wnd) == ch.radios[c.ticked]; }, seenIn(p)));
+        click(ch.ok);
+        Wizard z = waitWizard(p.pid);
+        ASSERT_TRUE(z.next) << describeProcess(p);
+        EXPECT_EQ(text(z.wnd), widen(langAt(c.ticked).Title));
+        click(z.next);
+        ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+        EXPECT_EQ(text(z.dir), c.proposed ? *c.entry : proposedByDefault);
+        kill(p);
+    }
+}
 
 } // namespace
