@@ -8,6 +8,7 @@
 #include "app.h"
 #include "chooser.h"
 #include "com.h"
+#include "install.h"
 #include "lang.h"
 #include "strutil.h"
 #include "ui.h"
@@ -72,6 +73,11 @@ void runRole() {
         return;
     }
     if (langs.count(*code)) curLang = langs[*code];
-    if (role == Role::uninstaller) uninstall(dir);
-    else runApp();
+    if (role == Role::uninstaller) {
+        uninstall(dir);
+        return;
+    }
+    // Executables an upgrade renamed aside while they ran: gone once those have ended.
+    deleteAsideFiles(dir);
+    runApp();
 }

@@ -25,6 +25,17 @@ Proc startInstalledCopy(const std::wstring& dir) {
     return p;
 }
 
+std::vector<std::wstring> leftAside(const std::wstring& dir) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\Velmora.exe.old.*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do out.push_back(dir + L"\\" + fd.cFileName);
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
 std::string committedIcon() { return readBytes(widen(VELMORA_SOURCE_DIR "/assets/Velmora.ico")).value_or(""); }
 
 std::wstring startMenuLink() { return widen(knownFolder(FOLDERID_Programs)) + L"\\Velmora.lnk"; }
