@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "earlier.h"
 #include "lang.h"
 #include "ui.h"
 #include "win.h"
@@ -18,6 +19,14 @@ const Choice choices[3] = {
     {12, "بادینی", "bad"},
     {13, "Kurmancî", "kmr"},
 };
+
+// Run again over an installation: its language; otherwise Sorani.
+int firstChoice() {
+    auto earlier = earlierInstallation();
+    for (int i = 0; earlier && i < 3; i++)
+        if (earlier->code == choices[i].code) return i;
+    return 0;
+}
 
 void accept(HWND w) {
     for (int i = 0; i < 3; i++)
@@ -65,10 +74,11 @@ bool chooseLanguage() {
     // the rest down, OK widens inward.
     growDown(prompt, {promptText}, {langRadios[0], langRadios[1], langRadios[2], ok}, scaled(230));
     widenLeftward({{ok, buttonWidth(ok, {"OK"})}});
-    setChecked(langRadios[0], true);
+    int first = firstChoice();
+    setChecked(langRadios[first], true);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
-    SetFocus(langRadios[0]);
+    SetFocus(langRadios[first]);
     loop(w);
     return !chosenCode.empty();
 }

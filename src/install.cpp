@@ -6,6 +6,7 @@
 
 #include "assets.h"
 #include "lang.h"
+#include "running.h"
 #include "settings.h"
 #include "shell.h"
 #include "strutil.h"
@@ -40,7 +41,7 @@ void writeUninstallEntry(const std::string& dir) {
     std::string exe = joinPath(dir, "Velmora.exe");
     regSetString(key, "DisplayName", "Velmora");
     regSetString(key, "DisplayIcon", joinPath(dir, "Velmora.ico"));
-    regSetString(key, "DisplayVersion", "1.0");
+    regSetString(key, "DisplayVersion", appVersion);
     regSetString(key, "Publisher", "Velmora");
     regSetString(key, "URLInfoAbout", siteUrl);
     regSetString(key, "InstallLocation", dir);
@@ -51,7 +52,43 @@ void writeUninstallEntry(const std::string& dir) {
     RegCloseKey(key);
 }
 
+// A name no other file has: this process and the moment.
+std::string uniqueSuffix() {
+    return "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+}
+
+// Puts this executable in place of the installed one. Its running copies are closed
+// first; one that stays (hung, or without a window to close) keeps its file, which is
+// renamed aside: a running executable cannot be replaced or deleted, but it can be
+// renamed. Its next start, or the uninstaller, deletes it.
+bool replaceExecutable(const std::string& exe) {
+    if (!closeRunningCopies({exe}) && !moveReplace(exe, exe + ".old" + uniqueSuffix())) return false;
+    return copyFile(exePath(), exe) == ERROR_SUCCESS;
+}
+
 } // namespace
+
+std::vector<std::string> asideFiles(const std::string& dir) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW(u16(joinPath(dir, "Velmora.exe.old*")), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::string name = wstr(fd.cFileName);
+        // A link could lead anywhere, and a folder is no file of ours.
+        if (!(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && isAsideName(name))
+            out.push_back(joinPath(dir, name));
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+void deleteAsideFiles(const std::string& dir) {
+    std::string self = exePath();
+    for (const std::string& f : asideFiles(dir))
+        if (!sameFile(f, self)) deleteFile(f);
+}
 
 DWORD copyFile(const std::string& from, const std::string& to) {
     auto data = readFile(from);
@@ -111,7 +148,7 @@ void install(std::string dir, bool desktop) {
     std::string exe = joinPath(dir, "Velmora.exe");
     // Run from the target itself, however its path is spelled: the file is already
     // there, and in use.
-    if (!sameFile(exePath(), exe) && copyFile(exePath(), exe) != ERROR_SUCCESS) return done(false);
+    if (!sameFile(exePath(), exe) && !replaceExecutable(exe)) return done(false);
     progress(40);
     auto icon = builtinFile("assets/Velmora.ico");
     if (!icon || !writeNewFile(joinPath(dir, "Velmora.ico"), *icon)) return done(false);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Posted to wizWnd, never sent: percentage in wParam; then exactly one msgDone with
 // wParam 1 (installed) or 0 (failed) as the worker's last message.
@@ -20,6 +21,12 @@ void install(std::string dir, bool desktop);
 // failed (a ".new" written before a failed rename stays).
 DWORD copyFile(const std::string& from, const std::string& to);
 void startInstalled(const std::string& dir);
+// The executables in dir that an upgrade renamed aside while they still ran (see
+// isAsideName): regular files only, never links or folders.
+std::vector<std::string> asideFiles(const std::string& dir);
+// Deletes them, quietly: one still running stays for a later try. Never this process's
+// own executable.
+void deleteAsideFiles(const std::string& dir);
 // The access list of a folder the installation makes, as SDDL: full control for the
 // user (by SID), SYSTEM and Administrators, inherited by what is made inside, and
 // nothing inherited from the parent.

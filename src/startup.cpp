@@ -8,6 +8,7 @@
 #include "app.h"
 #include "chooser.h"
 #include "com.h"
+#include "install.h"
 #include "lang.h"
 #include "strutil.h"
 #include "ui.h"
@@ -21,6 +22,12 @@ Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std
     for (const std::string& a : args)
         if (a == "--uninstall") return Role::uninstaller;
     return Role::app;
+}
+
+std::optional<std::string> readMarker(const std::string& dir) {
+    auto marker = readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
+    if (!marker) return std::nullopt;
+    return std::string(trimSpace(*marker));
 }
 
 void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
@@ -59,14 +66,18 @@ void runRole() {
     std::string exe = exePath();
     std::string dir(dirName(exe));
     // Without our own path there is no folder to look in: that is the installer.
-    auto marker = exe.empty() ? std::nullopt : readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
-    Role role = chooseRole(marker.has_value(), exe, arguments());
+    auto code = exe.empty() ? std::nullopt : readMarker(dir);
+    Role role = chooseRole(code.has_value(), exe, arguments());
     if (role == Role::installer) {
         runInstaller();
         return;
     }
-    std::string code(trimSpace(*marker));
-    if (langs.count(code)) curLang = langs[code];
-    if (role == Role::uninstaller) uninstall(dir);
-    else runApp();
+    if (langs.count(*code)) curLang = langs[*code];
+    if (role == Role::uninstaller) {
+        uninstall(dir);
+        return;
+    }
+    // Executables an upgrade renamed aside while they ran: gone once those have ended.
+    deleteAsideFiles(dir);
+    runApp();
 }

@@ -454,6 +454,20 @@ std::optional<std::string> installFolder(std::string_view typed) {
     return folder;
 }
 
+bool isAsideName(std::string_view name) {
+    constexpr std::string_view stem = "Velmora.exe.old.";
+    if (name.size() < stem.size() || !equalFold(name.substr(0, stem.size()), stem)) return false;
+    auto digits = [&](size_t& i) {
+        size_t from = i;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9') i++;
+        return i > from;
+    };
+    size_t i = stem.size();
+    if (!digits(i) || i == name.size() || name[i] != '-') return false;
+    i++;
+    return digits(i) && i == name.size();
+}
+
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile) {
     std::string base = localAppData.empty() ? joinPath(userProfile, "AppData\\Local") : std::string(localAppData);
     return joinPath(base, "Programs\\Velmora");

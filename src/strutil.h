@@ -91,6 +91,9 @@ std::string productFolder(std::string_view path);
 // is a "\\?\" or "\\.\" path, when an element is a device name or ends in a dot or
 // a blank, or when the longest file installed there would pass the classic path limit.
 std::optional<std::string> installFolder(std::string_view typed);
+// A name the installation gives a running executable that it moves aside to put a new
+// one in its place: "Velmora.exe.old" in any letter case, then "." digits "-" digits.
+bool isAsideName(std::string_view name);
 // The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
 // USERPROFILE\AppData\Local when LOCALAPPDATA is empty.
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile);

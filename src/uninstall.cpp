@@ -4,9 +4,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <vector>
+
 #include "datadir.h"
 #include "install.h"
 #include "lang.h"
+#include "running.h"
 #include "shell.h"
 #include "strutil.h"
 #include "win.h"
@@ -47,10 +50,28 @@ SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, con
     return s;
 }
 
+namespace {
+
+// The runtime's own processes end shortly after the app, and hold files of its profile
+// until then.
+void deleteDataDir(const std::string& data) {
+    ULONGLONG until = GetTickCount64() + 5000;
+    while (!deleteTree(data) && GetTickCount64() < until) Sleep(100);
+}
+
+} // namespace
+
 void uninstall(const std::string& installDir) {
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (msgBox(nullptr, curLang.UninstallAsk, "Velmora", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+
+    // Files in use would stay: the app is closed first, also a copy an upgrade renamed
+    // aside while it ran.
+    std::vector<std::string> images = asideFiles(installDir);
+    images.push_back(joinPath(installDir, "Velmora.exe"));
+    closeRunningCopies(images);
+    deleteAsideFiles(installDir);
 
     for (GUID folder : {FOLDERID_Programs, FOLDERID_Desktop}) {
         std::string where = knownFolder(folder);
@@ -58,7 +79,7 @@ void uninstall(const std::string& installDir) {
     }
     regDelete(uninstallKey);
     std::string data = dataDir();
-    if (!data.empty() && equalFold(baseName(data), "Velmora")) deleteTree(data);
+    if (!data.empty() && equalFold(baseName(data), "Velmora")) deleteDataDir(data);
     deleteFile(joinPath(installDir, "Velmora.ico"));
     deleteFile(joinPath(installDir, "velmora.dat"));
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

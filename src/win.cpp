@@ -214,8 +214,11 @@ void deleteTreeAt(const std::string& path) {
 
 } // namespace
 
-void deleteTree(const std::string& path) {
-    if (u16(path)) deleteTreeAt(longPath(cleanPath(path)));
+bool deleteTree(const std::string& path) {
+    if (!u16(path)) return false;
+    std::string at = longPath(cleanPath(path));
+    deleteTreeAt(at);
+    return GetFileAttributesW(u16(at)) == INVALID_FILE_ATTRIBUTES;
 }
 
 bool startProcess(const std::string& program, const std::string& commandLine,

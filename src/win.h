@@ -60,8 +60,9 @@ bool deleteFile(const std::string& path);
 bool moveReplace(const std::string& from, const std::string& to);
 // Deletes the folder and everything below it, going on past what cannot be deleted
 // (which stays). Links inside are removed, never followed; read-only entries, paths
-// past MAX_PATH and names ending in a dot or blank go too.
-void deleteTree(const std::string& path);
+// past MAX_PATH and names ending in a dot or blank go too. True when nothing is left
+// at path.
+bool deleteTree(const std::string& path);
 // Starts a program without waiting for it; the command line is used as given.
 bool startProcess(const std::string& program, const std::string& commandLine,
                   const std::string& workDir = "", DWORD flags = 0, bool hidden = false);

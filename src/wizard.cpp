@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "datadir.h"
+#include "earlier.h"
 #include "header.h"
 #include "install.h"
 #include "lang.h"
@@ -118,7 +119,13 @@ void command(int id) {
 
 } // namespace
 
-std::string defaultDir() { return defaultDirFrom(envVar("LOCALAPPDATA"), envVar("USERPROFILE")); }
+std::string defaultDir() {
+    // Run again over an installation: its folder, so that Install replaces it instead of
+    // making a second one, unless the folder rule would refuse or change it.
+    if (auto earlier = earlierInstallation(); earlier && installFolder(earlier->dir) == earlier->dir)
+        return earlier->dir;
+    return defaultDirFrom(envVar("LOCALAPPDATA"), envVar("USERPROFILE"));
+}
 
 void setPage(int n) {
     page = n;

@@ -14,7 +14,8 @@ extern HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, b
 // Builds the wizard in curLang and runs it until its window is destroyed.
 void runWizard();
 void setPage(int n);
-// The folder proposed at start (may be relative when the environment is empty).
+// The folder proposed at start: the earlier installation's, or one made from the
+// environment (relative when the environment is empty).
 std::string defaultDir();
 // Lets the user pick a folder; the product folder rule gives the text of the box.
 void browseFolder();

@@ -2,6 +2,8 @@
 # Checks of the build itself, run by CTest:
 #   check-build.sh reproducible SOURCE BUILD   another clean build elsewhere gives the same bytes
 #   check-build.sh bad-home-url SOURCE         configuring with an unusable home address fails clearly
+#   check-build.sh version SOURCE              a version other than numbers and dots stops the configuration
+#                                              clearly; 2.3.1 becomes the version the build writes
 #   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
 #   check-build.sh signing SOURCE BUILD        signing with a throwaway authority verifies, repeats byte for
 #                                              byte, breaks with one byte changed, leaves Velmora.exe alone;
@@ -14,7 +16,7 @@ case "$what" in
   reproducible)
     build=$3
     settings=()
-    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST; do
+    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST VELMORA_VERSION; do
       settings+=("-D$v=$(sed -n "s/^$v:STRING=//p" "$build/CMakeCache.txt")")
     done
     # A different, longer path: any build path that leaks into the binary shows up.
@@ -39,6 +41,22 @@ case "$what" in
     done
     out=$(cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_HOME_URL=https://kurd.example.org/home" 2>&1) \
       || { echo "a good address was refused: $out"; status=1; }
+    exit $status
+    ;;
+  version)
+    status=0
+    for version in "2.x" "" "v2" "2..3" "2.3." ".2" "2 3" "2.3-beta"; do
+      out=$(cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_VERSION=$version" 2>&1)
+      if [ $? -eq 0 ] || ! grep -q "VELMORA_VERSION must be numbers separated by dots" <<<"$out"; then
+        echo "accepted or unclear for '$version'"; status=1
+      fi
+      rm -rf "$tmp/b"
+    done
+    # What the uninstall entry shows is this constant (the install tests read it back).
+    cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF -DVELMORA_VERSION=2.3.1 >/dev/null \
+      || { echo "version 2.3.1 was refused"; exit 1; }
+    grep -qF 'appVersion = "2.3.1";' "$tmp/b/generated/settings.h" \
+      || { echo "2.3.1 is not the built version: $(grep appVersion "$tmp/b/generated/settings.h")"; status=1; }
     exit $status
     ;;
   hardened)

@@ -26,6 +26,8 @@ using Ms = std::chrono::milliseconds;
 // Path of the executable under test, and of the test programs beside it.
 std::wstring velmoraExe();
 std::wstring fakeBrowserExe();
+// A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
+std::wstring fakeAppExe();
 // Runs the installation worker alone and logs what it posts (tests/tools/installprobe).
 std::wstring installProbeExe();
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "checks.h"
 #include "driver.h"
 #include "installation.h"
 
@@ -104,13 +105,6 @@ const FailCase failCases[] = {
          return Proc{};
      },
      15, [] { EXPECT_EQ(readBytes(dir + L"\\Velmora.exe.new"), probeBytes()); }},
-    {"installed_copy_is_running",
-     [] { return startInstalledCopy(dir); },
-     15,
-     [] {
-         EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), readBytes(velmoraExe()));
-         EXPECT_EQ(readBytes(dir + L"\\Velmora.exe.new"), probeBytes());
-     }},
     {"icon_cannot_be_written",
      [] {
          makeDirs(dir + L"\\Velmora.ico\\kept");
@@ -153,6 +147,72 @@ TEST_P(InstallWorkerFails, StopsAtTheFailedStepWithNothingAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallWorkerFails, testing::ValuesIn(failCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Running copies of the installed executable, recognised by the file they run: closed
+// as the user closes the app when they can be, renamed aside when they stay.
+enum class Program { app, appIgnoringClose, installer };
+
+struct RunningCase {
+    const char* label;
+    std::wstring runs; // the file the running program was started from
+    Program program;   // the fake app, or the real executable without a marker
+    bool target;       // runs is the installed executable, rather than another file
+    bool closes;       // asked, it ends with status 0; otherwise it still runs afterwards
+};
+
+void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.label; }
+
+const std::wstring installed = dir + L"\\Velmora.exe";
+
+const RunningCase runningCases[] = {
+    {"app_closes_when_asked", installed, Program::app, true, true},
+    {"app_ignores_close", installed, Program::appIgnoringClose, true, false},
+    // No app window to ask: the installer's chooser, say.
+    {"copy_without_app_window", installed, Program::installer, true, false},
+    // The same name and bytes in another folder make another file: not asked.
+    {"same_name_in_another_folder", L"C:\\other\\Velmora\\Velmora.exe", Program::app, false, false},
+};
+
+class InstallWorkerRunningCopy : public testing::TestWithParam<RunningCase> {};
+
+TEST_P(InstallWorkerRunningCopy, ClosesItOrRenamesItAside) {
+    const RunningCase& c = GetParam();
+    const bool real = c.program == Program::installer;
+    ASSERT_TRUE(copyTo(real ? velmoraExe() : fakeAppExe(), c.runs));
+    if (!c.target) {
+        ASSERT_TRUE(copyTo(fakeAppExe(), installed));
+    }
+    const std::string oldBytes = *readBytes(c.runs);
+    std::vector<std::wstring> args;
+    if (c.program == Program::appIgnoringClose) args.push_back(L"--ignore-close");
+    Proc running = start(c.runs, args);
+    ASSERT_TRUE(waitWindow(running.pid, real ? L"VLLang" : L"VLApp")) << describeProcess(running);
+
+    EXPECT_EQ(runWorker(dir, true, "kmr"), successMessages());
+    expectInstalled(dir, "kmr", probeBytes(), true);
+    if (c.closes) {
+        EXPECT_TRUE(exitsWith(running, 0));
+    } else {
+        EXPECT_FALSE(waitExit(running, 0ms)) << "it was ended";
+    }
+    auto aside = leftAside(dir);
+    if (c.target && !c.closes) {
+        ASSERT_EQ(aside.size(), 1u) << describeFolder(dir);
+        EXPECT_EQ(readBytes(aside[0]), oldBytes);
+    } else {
+        EXPECT_TRUE(aside.empty()) << describeFolder(dir);
+    }
+    if (c.program == Program::appIgnoringClose) {
+        // Asked, it was given its 10 s to close before its file was moved.
+        auto t = lastRunTimes();
+        ASSERT_EQ(t.size(), 8u);
+        EXPECT_GE(t[2] - t[1], 10000);
+    }
+    kill(running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallWorkerRunningCopy, testing::ValuesIn(runningCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 class InstallWorkerLinks : public testing::TestWithParam<const wchar_t*> {};

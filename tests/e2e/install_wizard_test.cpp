@@ -1,6 +1,8 @@
 // A whole installation through the real wizard: the language chosen, a folder with a
 // blank and letters beyond Latin, the progress the bar shows, what ends up installed,
 // Finish starting the installed copy or not, and failures ending back on the folder page.
+// Then the installer run again over an installation: its language and folder proposed,
+// and the app that runs from it closed or, when it will not close, moved aside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "checks.h"
 #include "installation.h"
 #include "lang_order.h"
+#include "runtime.h"
 #include "settings.h"
 #include "setup_ui.h"
 
@@ -142,8 +145,11 @@ void PrintTo(const WizardFailCase& c, std::ostream* os) { *os << c.label; }
 const WizardFailCase wizardFailCases[] = {
     {"folder_blocked_by_a_file", [] { writeText(dir, "a file"); return Proc{}; }, 5,
      [] { DeleteFileW(dir.c_str()); }},
-    {"installed_copy_running",
-     [] { return startInstalledCopy(dir); }, 15, [] {}},
+    {"new_file_blocked", [] { writeText(dir + L"\\Velmora.exe.new\\x", ""); return Proc{}; }, 15,
+     [] {
+         DeleteFileW((dir + L"\\Velmora.exe.new\\x").c_str());
+         RemoveDirectoryW((dir + L"\\Velmora.exe.new").c_str());
+     }},
     // A folder in the marker's place is removed only when empty.
     {"marker_blocked", [] { writeText(dir + L"\\velmora.dat\\x", ""); return Proc{}; }, 40,
      [] {
@@ -239,5 +245,229 @@ TEST_P(InstallThroughWizardFromTarget, SkipsTheCopyOfItself) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallThroughWizardFromTarget, testing::ValuesIn(fromTargetCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------
+// Running the installer again.
+
+const std::wstring mine = L"C:\\Mine Ş\\Velmora", lad = L"C:\\lad";
+const std::wstring proposedByDefault = lad + L"\\Programs\\Velmora";
+
+struct EarlierCase {
+    const char* label;
+    std::optional<std::wstring> entry; // InstallLocation of the uninstall entry; nothing: no entry
+    bool exe;                          // Velmora.exe in the folder
+    std::optional<std::string> marker; // velmora.dat in the folder
+    int ticked;                        // the chooser's radio ticked at start
+    bool proposed;                     // the entry's folder is proposed, else the default
+    std::wstring folder = mine;        // where the two files are put
+};
+
+const EarlierCase earlierCases[] = {
+    {"badini", mine, true, "bad", 1, true},
+    {"kurmanji_marker_padded", mine, true, " kmr\r\n", 2, true},
+    {"entry_with_trailing_separator", mine + L"\\", true, "bad", 1, true},
+    {"no_entry", std::nullopt, true, "bad", 0, false},
+    {"folder_missing", L"C:\\Gone\\Velmora", true, "bad", 0, false},
+    {"relative_entry", L"Mine Ş\\Velmora", true, "bad", 0, false},
+    {"executable_missing", mine, false, "bad", 0, false},
+    {"marker_missing", mine, true, std::nullopt, 0, false},
+    {"marker_not_a_code", mine, true, "KMR", 0, false},
+    {"marker_empty", mine, true, "", 0, false},
+    // The language still counts; the folder is not offered where the rule would refuse
+    // it or put a product folder inside it.
+    {"folder_refused_by_the_rule", L"\\\\?\\" + mine, true, "kmr", 2, false},
+    {"folder_not_named_velmora", L"C:\\Mine Ş", true, "bad", 1, false, L"C:\\Mine Ş"},
+};
+
+// The chooser ticks the earlier installation's language and the folder page proposes its
+// folder, only when that installation is usable.
+TEST(InstallAgain, EarlierInstallationGivesLanguageAndFolder) {
+    for (const EarlierCase& c : earlierCases) {
+        SCOPED_TRACE(c.label);
+        deleteRegTree(HKEY_CURRENT_USER, uninstallKey);
+        for (const EarlierCase& other : earlierCases) {
+            DeleteFileW((other.folder + L"\\Velmora.exe").c_str());
+            DeleteFileW((other.folder + L"\\velmora.dat").c_str());
+        }
+        makeDirs(c.folder);
+        if (c.exe) {
+            ASSERT_TRUE(copyTo(velmoraExe(), c.folder + L"\\Velmora.exe"));
+        }
+        if (c.marker) writeText(c.folder + L"\\velmora.dat", *c.marker);
+        if (c.entry) {
+            ASSERT_TRUE(setRegString(HKEY_CURRENT_USER, uninstallKey, L"InstallLocation", *c.entry));
+        }
+
+        Proc p = start(velmoraExe(), {}, {{L"LOCALAPPDATA", lad}});
+        Chooser ch = chooserControls(waitWindow(p.pid, L"VLLang"));
+        ASSERT_TRUE(ch.ok) << describeProcess(p);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(SendMessageW(ch.radios[i], BM_GETCHECK, 0, 0), i == c.ticked ? BST_CHECKED : BST_UNCHECKED) << i;
+        EXPECT_TRUE(waitFor([&] { return focusOf(ch.wnd) == ch.radios[c.ticked]; }, seenIn(p)));
+        click(ch.ok);
+        Wizard z = waitWizard(p.pid);
+        ASSERT_TRUE(z.next) << describeProcess(p);
+        EXPECT_EQ(text(z.wnd), widen(langAt(c.ticked).Title));
+        click(z.next);
+        ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+        EXPECT_EQ(text(z.dir), c.proposed ? *c.entry : proposedByDefault);
+        kill(p);
+    }
+}
+
+// Every file below a folder, by its path inside it, with its bytes.
+std::map<std::wstring, std::string> contents(const std::wstring& dir, const std::wstring& under = L"") {
+    std::map<std::wstring, std::string> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\" + under + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out.merge(contents(dir, under + name + L"\\"));
+        else out[under + name] = readBytes(dir + L"\\" + under + name).value_or("(unreadable)");
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+// The top-level app window of any process, and that process, owned.
+struct Started {
+    HWND wnd = nullptr;
+    Proc proc;
+};
+
+Started appWindowOfAnyProcess() {
+    Started s;
+    waitUntil([&] {
+        auto all = topWindows(0, L"VLApp");
+        s.wnd = all.empty() ? nullptr : all[0];
+        return s.wnd != nullptr;
+    });
+    DWORD pid = 0;
+    if (s.wnd) GetWindowThreadProcessId(s.wnd, &pid);
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (h) s.proc = Proc(h, pid);
+    return s;
+}
+
+std::wstring imageOf(const Proc& p) {
+    wchar_t buf[MAX_PATH];
+    DWORD n = MAX_PATH;
+    return p.handle && QueryFullProcessImageNameW(p.handle, 0, buf, &n) ? std::wstring(buf, n) : L"";
+}
+
+// Installed in Badini into a folder of the user's, the app running with a zoom and a
+// profile; a newer download of the installer run over it.
+TEST(InstallAgain, UpgradeClosesTheRunningAppAndKeepsItsData) {
+    const std::map<std::wstring, std::wstring> appEnv = {
+        {L"LOCALAPPDATA", lad}, {L"ProgramFiles", L"C:\\pf"}, {L"ProgramFiles(x86)", L""}};
+    const std::wstring runtime = rt::versionFolder(lad, L"120.0.2210.91"), data = lad + L"\\Velmora";
+    ASSERT_TRUE(rt::install(runtime));
+    {
+        Proc first = start(velmoraExe(), {}, appEnv);
+        Wizard z = openWizard(first, 1);
+        ASSERT_TRUE(z.next) << describeProcess(first);
+        Outcome r = runInstall(first, z, L"C:\\Mine Ş", true);
+        ASSERT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
+        SendMessageW(z.launch, BM_SETCHECK, BST_UNCHECKED, 0);
+        click(z.next);
+        ASSERT_TRUE(exitsWith(first, 0));
+    }
+    Proc app = start(mine + L"\\Velmora.exe", {}, appEnv);
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    ASSERT_TRUE(waitFor([&] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; },
+                        [&] { return rt::describeLog(runtime); }));
+    ASSERT_TRUE(rt::fire(app.pid, runtime, "zoom 1.25"));
+    // The runtime's profile, stood in by files of our own.
+    writeText(data + L"\\EBWebView\\Default\\Preferences", "{\"zoom\":1}");
+    writeText(data + L"\\EBWebView\\Local State", "{}");
+
+    // A newer build: other bytes, downloaded as another name.
+    const std::string newer = *readBytes(velmoraExe()) + "a newer build";
+    const std::wstring setup = L"C:\\users\\Public\\Downloads\\Velmora-setup (1).exe";
+    writeText(setup, newer);
+    Proc p = start(setup, {}, appEnv);
+    Chooser ch = chooserControls(waitWindow(p.pid, L"VLLang"));
+    ASSERT_TRUE(ch.ok) << describeProcess(p);
+    EXPECT_EQ(SendMessageW(ch.radios[1], BM_GETCHECK, 0, 0), BST_CHECKED);
+    click(ch.ok);
+    Wizard z = waitWizard(p.pid);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    click(z.next);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+    EXPECT_EQ(text(z.dir), mine);
+    click(z.next);
+    // Closed as the user closes it: it keeps what it keeps on the way out.
+    EXPECT_TRUE(exitsWith(app, 0));
+    // The installation leaves the data folder as the app left it (the zoom file, the
+    // profile, and whatever else the app writes when its window closes).
+    const auto closedWith = contents(data);
+    EXPECT_EQ(closedWith.at(L"zoom.txt"), "1.250");
+    ASSERT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
+    EXPECT_EQ(contents(data), closedWith);
+
+    // One installation, the new one, with one entry and one set of shortcuts.
+    expectInstalled(mine, "bad", newer, true);
+    EXPECT_TRUE(leftAside(mine).empty()) << describeFolder(mine);
+    EXPECT_FALSE(exists(proposedByDefault));
+
+    // Finish with the launch box ticked starts the new copy.
+    EXPECT_EQ(SendMessageW(z.launch, BM_GETCHECK, 0, 0), BST_CHECKED);
+    rt::clearLog(runtime);
+    click(z.next);
+    EXPECT_TRUE(exitsWith(p, 0));
+    Started launched = appWindowOfAnyProcess();
+    ASSERT_TRUE(launched.wnd) << "no app window";
+    EXPECT_EQ(_wcsicmp(imageOf(launched.proc).c_str(), (mine + L"\\Velmora.exe").c_str()), 0)
+        << narrow(imageOf(launched.proc));
+    EXPECT_TRUE(waitFor([&] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; },
+                        [&] { return rt::describeLog(runtime); }));
+    PostMessageW(launched.wnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(exitsWith(launched.proc, 0));
+}
+
+// An app that will not close (hung, say) keeps running from its file renamed aside; the
+// new copy's next start after it has ended deletes that file.
+TEST(InstallAgain, UpgradeOverAnAppThatWillNotCloseMovesItAside) {
+    ASSERT_EQ(runWorker(mine, false, "bad"), successMessages());
+    ASSERT_TRUE(copyTo(fakeAppExe(), mine + L"\\Velmora.exe"));
+    Proc old = start(mine + L"\\Velmora.exe", {L"--ignore-close"});
+    ASSERT_TRUE(waitWindow(old.pid, L"VLApp")) << describeProcess(old);
+    ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
+
+    Proc p = start(velmoraExe(), {}, env);
+    Wizard z = openWizard(p, 1);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    click(z.next);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+    EXPECT_EQ(text(z.dir), mine);
+    Outcome r = runInstall(p, z, mine, false);
+    ASSERT_FALSE(r.errorBox) << narrow(messageBoxText(r.errorBox));
+    EXPECT_TRUE(followsSteps(r.bar, 100));
+    EXPECT_FALSE(waitExit(old, 0ms)) << "the old copy was ended";
+    expectInstalled(mine, "bad", *readBytes(velmoraExe()), false);
+    auto aside = leftAside(mine);
+    ASSERT_EQ(aside.size(), 1u) << describeFolder(mine);
+    EXPECT_EQ(readBytes(aside[0]), readBytes(fakeAppExe()));
+    SendMessageW(z.launch, BM_SETCHECK, BST_UNCHECKED, 0);
+    click(z.next);
+    EXPECT_TRUE(exitsWith(p, 0));
+
+    // Without a runtime the new copy hands over to the browser and ends.
+    auto startNewCopy = [&] {
+        Proc a = start(mine + L"\\Velmora.exe", {}, env);
+        EXPECT_TRUE(exitsWith(a, 0));
+    };
+    startNewCopy();
+    EXPECT_TRUE(exists(aside[0])) << "in use, it cannot go yet";
+    kill(old);
+    startNewCopy();
+    EXPECT_FALSE(exists(aside[0])) << describeFolder(mine);
+    // Both ran as the app: each handed the home page to the browser (which it starts
+    // without waiting for it).
+    EXPECT_TRUE(waitFor([&] { return fakeBrowserLog(chrome).size() == 2; },
+                        [&] { return std::to_string(fakeBrowserLog(chrome).size()) + " browser starts"; }));
+}
 
 } // namespace

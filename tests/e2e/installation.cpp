@@ -25,6 +25,17 @@ Proc startInstalledCopy(const std::wstring& dir) {
     return p;
 }
 
+std::vector<std::wstring> leftAside(const std::wstring& dir) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"\\Velmora.exe.old.*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do out.push_back(dir + L"\\" + fd.cFileName);
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
 std::string committedIcon() { return readBytes(widen(VELMORA_SOURCE_DIR "/assets/Velmora.ico")).value_or(""); }
 
 std::wstring startMenuLink() { return widen(knownFolder(FOLDERID_Programs)) + L"\\Velmora.lnk"; }
@@ -103,7 +114,7 @@ void expectInstalled(const std::wstring& dir, const std::string& lang, const std
     const Value values[] = {
         {L"DisplayName", REG_SZ, regSz(L"Velmora")},
         {L"DisplayIcon", REG_SZ, regSz(dir + L"\\Velmora.ico")},
-        {L"DisplayVersion", REG_SZ, regSz(L"1.0")},
+        {L"DisplayVersion", REG_SZ, regSz(widen(appVersion))},
         {L"Publisher", REG_SZ, regSz(L"Velmora")},
         {L"URLInfoAbout", REG_SZ, regSz(widen(siteUrl))},
         {L"InstallLocation", REG_SZ, regSz(dir)},

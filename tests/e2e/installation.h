@@ -18,6 +18,9 @@ inline const std::wstring oddParent = L"C:\\Users Ş\\بەرنامە ڤ";
 // the installer and keeps its language window open, so its file stays in use.
 drv::Proc startInstalledCopy(const std::wstring& dir);
 
+// The files beside the executable that an upgrade renamed aside ("Velmora.exe.old.*").
+std::vector<std::wstring> leftAside(const std::wstring& dir);
+
 // The icon file as committed: what the installer must write, byte for byte.
 std::string committedIcon();
 

@@ -1,13 +1,16 @@
 // The uninstaller as the uninstall entry starts it: its question, what Yes removes and
-// what it leaves, the closing box, and the executable and folder going away afterwards.
+// what it leaves, the closing box, and the executable and folder going away afterwards,
+// also while the app runs.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "datadir.h"
 #include "checks.h"
 #include "installation.h"
 #include "lang.h"
+#include "runtime.h"
 #include "win.h"
 
 using namespace drv;
@@ -282,6 +285,37 @@ TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {
     EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
                         [&] { return describeFolder(defaultDir) + "; " + describeChildren(second); }));
     EXPECT_TRUE(isDir(oddParent));
+}
+
+// The app runs when its uninstallation starts, and a process of the runtime's (stood in
+// by a thread here) holds a file of the profile open for 2 s after the app has ended.
+TEST(Uninstaller, ClosesTheRunningAppAndWaitsForItsProfileToBeFree) {
+    const std::wstring runtime = rt::versionFolder(widen(envVar("LOCALAPPDATA")), L"120.0.2210.91");
+    installReal(defaultDir, "kmr", true);
+    ASSERT_TRUE(rt::install(runtime));
+    const std::wstring aside = defaultDir + L"\\Velmora.exe.old.1234-5678";
+    writeText(aside, "left aside by an upgrade");
+    Proc app = start(defaultDir + L"\\Velmora.exe");
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    ASSERT_TRUE(waitFor([&] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; },
+                        [&] { return rt::describeLog(runtime); }));
+    Handle held = holdOpen(data() + L"\\EBWebView\\Default\\Preferences");
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    std::thread browser([&] {
+        if (WaitForSingleObject(app.handle, DWORD(patience.count())) == WAIT_OBJECT_0) Sleep(2000);
+        held.reset();
+    });
+
+    Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
+    uninstallWithYes(p, "kmr", [&] {
+        expectRemovedButExecutable(defaultDir);
+        EXPECT_FALSE(exists(data())) << describeFolder(data());
+        EXPECT_FALSE(exists(aside));
+    });
+    EXPECT_TRUE(exitsWith(app, 0));
+    browser.join();
+    EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
+                        [&] { return describeFolder(defaultDir) + "; " + describeChildren(p); }));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// The access list that a folder made by the installation gets.
+// The access list that a folder made by the installation gets, and the executables an
+// upgrade left aside in it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
+
+#include "driver.h"
 #include "install.h"
+#include "strutil.h"
 #include "win.h"
 
 namespace {
@@ -39,6 +44,32 @@ TEST(InstallFolderAccess, OnlyUserSystemAndAdministratorsNothingInherited) {
         LocalFree(sid);
     }
     LocalFree(sd);
+}
+
+// Only files of the aside form go: never the executable, a file the user kept or a
+// folder. (A link to a file, which Wine shows as a plain file, is left to Windows.)
+TEST(AsideFiles, OnlyRegularFilesOfTheAsideFormAreFoundAndDeleted) {
+    const std::string top = joinPath(tempDir(), "velmora aside " + std::to_string(GetCurrentProcessId()));
+    const std::string dir = joinPath(top, "Velmora");
+    ASSERT_TRUE(makeDirs(dir));
+    // In the order a sort gives.
+    const std::vector<std::string> aside = {joinPath(dir, "VELMORA.EXE.OLD.5-6"),
+                                            joinPath(dir, "Velmora.exe.old.12-34")};
+    const std::vector<std::string> kept = {joinPath(dir, "Velmora.exe"), joinPath(dir, "Velmora.exe.old"),
+                                           joinPath(dir, "Velmora.exe.old.12-34.txt"), joinPath(dir, "Velmora.exe.new")};
+    for (const std::string& f : aside) ASSERT_TRUE(writeFile(f, "old"));
+    for (const std::string& f : kept) ASSERT_TRUE(writeFile(f, "keep"));
+    ASSERT_TRUE(makeDirs(joinPath(dir, "Velmora.exe.old.7-8")));
+
+    std::vector<std::string> found = asideFiles(dir);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, aside);
+    deleteAsideFiles(dir);
+    for (const std::string& f : aside) EXPECT_FALSE(isFile(f)) << f;
+    for (const std::string& f : kept) EXPECT_EQ(readFile(f), "keep") << f;
+    EXPECT_TRUE(drv::isDir(drv::widen(joinPath(dir, "Velmora.exe.old.7-8"))));
+    EXPECT_TRUE(asideFiles(joinPath(top, "missing")).empty());
+    deleteTree(top);
 }
 
 } // namespace

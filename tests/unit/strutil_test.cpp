@@ -413,6 +413,32 @@ TEST(InstallFolder, ProductFolderRuleWithoutTrimming) {
     for (auto& [path, folder] : cases) EXPECT_EQ(productFolder(path), folder) << path;
 }
 
+// Only what an upgrade itself renamed aside is ever deleted as a leftover: a file the
+// user kept under a similar name is not.
+TEST(InstallFolder, AsideNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Velmora.exe.old.1234-5678901234", true},
+        {"VELMORA.EXE.OLD.1-2", true},
+        {"velmora.exe.old.0-0", true},
+        {"Velmora.exe.old.18446744073709551615-4294967295", true},
+        {"Velmora.exe.old", false},
+        {"Velmora.exe.old.", false},
+        {"Velmora.exe.old.12", false},
+        {"Velmora.exe.old.12-", false},
+        {"Velmora.exe.old.-12", false},
+        {"Velmora.exe.old.12-34.bak", false},
+        {"Velmora.exe.old.12-34 ", false},
+        {"Velmora.exe.old.1a-2", false},
+        {"Velmora.exe.old.12--34", false},
+        {"Velmora.exe.old-12-34", false},
+        {"Velmora.exe.new.12-34", false},
+        {"Velmora.exe", false},
+        {"x Velmora.exe.old.12-34", false},
+        {"", false},
+    };
+    for (auto& [name, aside] : cases) EXPECT_EQ(isAsideName(name), aside) << name;
+}
+
 TEST(InstallFolder, DefaultFromTheEnvironment) {
     struct Case { const char* local; const char* profile; const char* dir; };
     const Case cases[] = {
