@@ -37,6 +37,17 @@ bool waitUntil(const std::function<bool()>& pred, Ms timeout, Ms step) {
     }
 }
 
+// The system's text for an error code, on one line.
+static std::string systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring s = n ? std::wstring(text, n) : L"no text";
+    LocalFree(text);
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L' ')) s.pop_back();
+    return narrow(s);
+}
+
 static std::wstring quote(const std::wstring& a) {
     if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
     std::wstring out = L"\"";
@@ -80,8 +91,15 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
-        return {};
+                        envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+        DWORD error = GetLastError();
+        Proc failed;
+        failed.startFailure = "CreateProcessW failed with error " + std::to_string(error) + " (" +
+                              systemMessage(error) + ") for " + narrow(cmd) +
+                              (workDir.empty() ? "" : " in " + narrow(workDir)) + "; the executable " +
+                              (exists(exe) ? "is there" : "is not there");
+        return failed;
+    }
     CloseHandle(pi.hThread);
     return {pi.hProcess, pi.dwProcessId};
 }
@@ -91,6 +109,7 @@ Proc& Proc::operator=(Proc&& o) noexcept {
         this->~Proc();
         handle = std::exchange(o.handle, nullptr);
         pid = o.pid;
+        startFailure = std::move(o.startFailure);
     }
     return *this;
 }
@@ -790,7 +809,7 @@ std::string describeWindow(HWND w) {
 }
 
 std::string describeProcess(const Proc& p) {
-    if (!p.handle) return "no process was started";
+    if (!p.handle) return "no process was started: " + (p.startFailure.empty() ? "none was asked for" : p.startFailure);
     std::string out = "process " + std::to_string(p.pid);
     if (auto code = waitExit(p, 0ms)) return out + " exited with " + std::to_string(*code);
     out += " running; visible windows:";

@@ -40,12 +40,16 @@ bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience, Ms step
 
 // A started process, owned: when its owner goes (a test ending, also early on a failed
 // assertion) it is ended if still running and its handle is closed.
+// A start that failed keeps what CreateProcessW said and what was asked of it, for
+// describeProcess.
 struct Proc {
     HANDLE handle = nullptr;
     DWORD pid = 0;
+    std::string startFailure;
     Proc() = default;
     Proc(HANDLE h, DWORD id) : handle(h), pid(id) {}
-    Proc(Proc&& o) noexcept : handle(std::exchange(o.handle, nullptr)), pid(o.pid) {}
+    Proc(Proc&& o) noexcept
+        : handle(std::exchange(o.handle, nullptr)), pid(o.pid), startFailure(std::move(o.startFailure)) {}
     Proc& operator=(Proc&& o) noexcept;
     ~Proc();
 };
