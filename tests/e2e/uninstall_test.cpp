@@ -260,15 +260,27 @@ TEST_P(UninstallerHostileFolder, RemovesItsOwnExecutableAndFolderOnly) {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerHostileFolder, testing::ValuesIn(hostileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Uninstaller, RelativeLocalAppDataMeansTheTemporaryFolder) {
+TEST(Uninstaller, RelativeFoldersCountAsUnset) {
     // "." would be whatever folder the uninstaller starts in; its Velmora is not ours.
-    const std::wstring cwd = L"C:\\work", temp = widen(tempDir()) + L"Velmora";
-    installReal(defaultDir, "kmr", false);
-    writeText(cwd + L"\\Velmora\\keep.txt", "mine");
-    writeText(temp + L"\\zoom.txt", "1.250");
-    Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"}, {{L"LOCALAPPDATA", L"."}}, cwd);
-    uninstallWithYes(p, "kmr", [&] { EXPECT_FALSE(exists(temp)) << narrow(temp); });
-    EXPECT_EQ(readBytes(cwd + L"\\Velmora\\keep.txt"), "mine");
+    // A relative LOCALAPPDATA leaves the temporary folder; relative TMP and TEMP leave
+    // what the system takes past them, the user's profile.
+    const std::wstring cwd = L"C:\\work";
+    struct Case { std::map<std::wstring, std::wstring> env; std::wstring data; };
+    const Case cases[] = {
+        {{{L"LOCALAPPDATA", L"."}}, widen(tempDir()) + L"Velmora"},
+        {{{L"LOCALAPPDATA", L"."}, {L"TMP", L"."}, {L"TEMP", L"."}}, widen(envVar("USERPROFILE")) + L"\\Velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.data));
+        installReal(defaultDir, "kmr", false);
+        writeText(cwd + L"\\Velmora\\keep.txt", "mine");
+        writeText(c.data + L"\\zoom.txt", "1.250");
+        Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"}, c.env, cwd);
+        uninstallWithYes(p, "kmr", [&] { EXPECT_FALSE(exists(c.data)) << narrow(c.data); });
+        EXPECT_EQ(readBytes(cwd + L"\\Velmora\\keep.txt"), "mine");
+        // The executable goes, and then the folder, before the next installation.
+        EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); }, [&] { return describeFolder(defaultDir); }));
+    }
 }
 
 TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {
