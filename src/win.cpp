@@ -190,23 +190,24 @@ std::string longPath(const std::string& path) {
     return path;
 }
 
-void deleteTreeAt(const std::string& path) {
+// A folder's entries, "." and ".." left out, with their attributes.
+std::vector<std::pair<std::string, DWORD>> listFolder(const std::string& path) {
+    std::vector<std::pair<std::string, DWORD>> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(u16(path + "\\*"), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::string name = wstr(fd.cFileName);
+        if (name != "." && name != "..") out.emplace_back(std::move(name), fd.dwFileAttributes);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+// One entry whose contents have gone (or were never looked into).
+void removeEntry(const std::string& path, DWORD a) {
     U16 p = u16(path);
-    DWORD a = GetFileAttributesW(p);
-    if (a == INVALID_FILE_ATTRIBUTES) return;
     bool link = a & FILE_ATTRIBUTE_REPARSE_POINT;
-    // A junction or symbolic link to a folder goes, but what it points at stays.
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !link) {
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW(u16(path + "\\*"), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = wstr(fd.cFileName);
-                if (name != "." && name != "..") deleteTreeAt(path + "\\" + name);
-            } while (FindNextFileW(h, &fd));
-            FindClose(h);
-        }
-    }
     if ((a & FILE_ATTRIBUTE_READONLY) && !link) SetFileAttributesW(p, a & ~FILE_ATTRIBUTE_READONLY);
     if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(p);
     else DeleteFileW(p);
@@ -215,7 +216,37 @@ void deleteTreeAt(const std::string& path) {
 } // namespace
 
 void deleteTree(const std::string& path) {
-    if (u16(path)) deleteTreeAt(longPath(cleanPath(path)));
+    if (!u16(path)) return;
+    std::string at = longPath(cleanPath(path));
+    DWORD a = GetFileAttributesW(u16(at));
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    // One level per folder on the way down, with the entries it has left: however deep
+    // the tree, the stack stays as it is.
+    struct Level {
+        size_t length;
+        DWORD attributes;
+        std::vector<std::pair<std::string, DWORD>> left;
+    };
+    std::vector<Level> levels;
+    auto enter = [&](DWORD attributes) {
+        // A junction or symbolic link to a folder goes, but what it points at stays.
+        bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        levels.push_back({at.size(), attributes, folder ? listFolder(at) : decltype(Level::left){}});
+    };
+    enter(a);
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        at.resize(top.length);
+        if (top.left.empty()) {
+            removeEntry(at, top.attributes);
+            levels.pop_back();
+            continue;
+        }
+        auto [name, attributes] = std::move(top.left.back());
+        top.left.pop_back();
+        at += "\\" + name;
+        enter(attributes);
+    }
 }
 
 bool startProcess(const std::string& program, const std::string& commandLine,

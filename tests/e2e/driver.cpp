@@ -539,30 +539,48 @@ bool copyTo(const std::wstring& from, const std::wstring& to) {
     return CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
-bool hostSymlink(const std::wstring& target, const std::wstring& link) {
-    using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return false;
-    // The link's own folder exists; the link itself does not yet, so its Unix name is
-    // the folder's and its last element.
-    size_t slash = link.find_last_of(L"\\/");
-    char* t = unixName(target.c_str());
-    char* dir = unixName(link.substr(0, slash).c_str());
-    if (!t || !dir) return false;
-    std::wstring cmd = L"ln -s \"" + widen(t) + L"\" \"" + widen(dir) + L"/" + link.substr(slash + 1) + L"\"";
-    HeapFree(GetProcessHeap(), 0, t);
-    HeapFree(GetProcessHeap(), 0, dir);
+// Starts a host program. It runs on its own: its handle tells nothing, so the caller
+// waits for what it makes.
+static bool startHostProgram(const wchar_t* program, std::wstring cmd) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    // A host program started from here runs on its own: its handle tells nothing, so
-    // wait for what it makes.
-    if (!CreateProcessW(L"Z:\\bin\\ln", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
+    if (!CreateProcessW(program, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::wstring hostPath(const std::wstring& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return L"";
+    std::wstring out = widen(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool hostSymlink(const std::wstring& target, const std::wstring& link) {
+    // The link's own folder exists; the link itself does not yet, so its Unix name is
+    // the folder's and its last element.
+    size_t slash = link.find_last_of(L"\\/");
+    std::wstring t = hostPath(target), dir = hostPath(link.substr(0, slash));
+    if (t.empty() || dir.empty()) return false;
+    if (!startHostProgram(L"Z:\\bin\\ln", L"ln -s \"" + t + L"\" \"" + dir + L"/" + link.substr(slash + 1) + L"\""))
+        return false;
     return waitUntil([&] { return exists(link); });
+}
+
+bool hostChain(const std::wstring& folder, const std::wstring& name, int depth) {
+    std::wstring base = hostPath(folder), below;
+    if (base.empty()) return false;
+    for (int i = 0; i < depth; i++) below += L"\\" + name;
+    std::wstring hostBelow = below;
+    std::replace(hostBelow.begin(), hostBelow.end(), L'\\', L'/');
+    if (!startHostProgram(L"Z:\\bin\\mkdir", L"mkdir -p \"" + base + hostBelow + L"\"")) return false;
+    return waitUntil([&] { return exists(L"\\\\?\\" + folder + below); });
 }
 
 bool growTo(const std::wstring& path, uint64_t size) {

@@ -191,10 +191,16 @@ bool copyTo(const std::wstring& from, const std::wstring& to);
 // Makes a file `size` bytes long; what it grows by is a hole on the host's file
 // system, so a file of gigabytes costs no disk and no time.
 bool growTo(const std::wstring& path, uint64_t size);
+// The host's name of a path in the prefix, as Wine maps it; empty when it has none.
+std::wstring hostPath(const std::wstring& path);
 // A symbolic link made on the host's file system, the only kind Wine keeps (its own
 // link calls do nothing). Wine shows one to a folder as a reparse point and one to a
 // file as a plain file. True once the link is there.
 bool hostSymlink(const std::wstring& target, const std::wstring& link);
+// A chain of `depth` folders, each called `name`, made below an existing folder on the
+// host's file system (mkdir -p): far quicker than through Wine, whose every call costs
+// more the deeper it goes. True once the deepest is there.
+bool hostChain(const std::wstring& folder, const std::wstring& name, int depth);
 // Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();
