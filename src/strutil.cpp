@@ -442,10 +442,17 @@ std::optional<std::string> installFolder(std::string_view typed) {
     for (std::string_view e : elements(clean)) {
         if (e.back() == '.' || e.back() == ' ' || isReservedName(e)) return std::nullopt;
     }
-    // The longest path written there, "Velmora.exe.new", with its NUL within MAX_PATH.
+    // The longest name written there, with its NUL, within MAX_PATH: the temporary
+    // name of "Velmora.exe.new" (or of a running copy set aside as "Velmora.exe.old")
+    // with the longest unique suffix.
     constexpr size_t classicLimit = 260;
-    if (utf16Length(clean) + std::string_view("\\Velmora.exe.new").size() + 1 > classicLimit) return std::nullopt;
-    return folder;
+    size_t longest = std::string_view("\\Velmora.exe.new").size() + uniqueSuffixOf(UINT32_MAX, UINT64_MAX).size();
+    if (utf16Length(clean) + longest + 1 > classicLimit) return std::nullopt;
+    return clean;
+}
+
+std::string uniqueSuffixOf(uint32_t process, uint64_t tick) {
+    return "." + std::to_string(process) + "-" + std::to_string(tick);
 }
 
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile) {

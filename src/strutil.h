@@ -83,10 +83,13 @@ bool pathsOverlap(std::string_view a, std::string_view b);
 // already is "Velmora" in any letter case (trailing separators allowed), otherwise the
 // path joined with "Velmora".
 std::string productFolder(std::string_view path);
+// The suffix that makes a temporary name beside a file unique: ".<process>-<tick>".
+std::string uniqueSuffixOf(uint32_t process, uint64_t tick);
 // The folder that the wizard's folder box text asks for: trimmed, then the product
-// folder rule. Nothing when the trimmed text is empty or not an absolute path, when it
-// is a "\\?\" or "\\.\" path, when an element is a device name or ends in a dot or
-// a blank, or when the longest file installed there would pass the classic path limit.
+// folder rule, cleaned. Nothing when the trimmed text is empty or not an absolute path,
+// when it is a "\\?\" or "\\.\" path, when an element is a device name or ends in a
+// dot or a blank, or when the longest name the installer writes there would pass the
+// classic path limit.
 std::optional<std::string> installFolder(std::string_view typed);
 // The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
 // USERPROFILE\AppData\Local when LOCALAPPDATA is empty.

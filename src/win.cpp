@@ -108,6 +108,8 @@ bool writeFile(const std::string& path, std::string_view data) {
                          data);
 }
 
+std::string uniqueSuffix() { return uniqueSuffixOf(GetCurrentProcessId(), GetTickCount64()); }
+
 bool writeNewFile(const std::string& path, std::string_view data) {
     U16 p = u16(path);
     if (!p) return false;
@@ -119,7 +121,7 @@ bool writeNewFile(const std::string& path, std::string_view data) {
     }
     // Written under a name of its own, then renamed over the entry: a rename replaces a
     // link itself, where deleting one could reach what it points at.
-    std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    std::string temp = path + uniqueSuffix();
     if (!writeAndClose(CreateFileW(u16(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
                        data))
         return false;

@@ -39,6 +39,9 @@ inline constexpr size_t smallFileLimit = 4096;
 // Nothing when the file cannot be read or holds more than `limit` bytes.
 std::optional<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX);
 bool writeFile(const std::string& path, std::string_view data);
+// ".<process id>-<64-bit tick>", for a temporary name beside a file that no other
+// process, and no earlier write of this one, has used.
+std::string uniqueSuffix();
 // Puts a new file in place of whatever stands at path (a file, a link, an empty
 // folder): never opens an existing entry, so a link planted there is not written
 // through. A failed write leaves the entry as it was.

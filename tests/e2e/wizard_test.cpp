@@ -575,6 +575,7 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         {L"C:\\Upper\\VELMORA", L"C:\\Upper\\VELMORA"},
         {L"C:\\Trailing\\Velmora\\", L"C:\\Trailing\\Velmora"},
         {L"C:/Forward/Apps", L"C:\\Forward\\Apps\\Velmora"},
+        {L"C:/Mixed//x/..\\Velmora/", L"C:\\Mixed\\Velmora"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.typed));
@@ -588,6 +589,9 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         EXPECT_EQ(text(z.dir), c.typed);
         EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
         EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
+        // The worker was handed the cleaned folder.
+        auto location = regValue(inst::uninstallKey, L"InstallLocation");
+        EXPECT_EQ(location ? location->bytes : "", regSz(c.folder));
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
         EXPECT_TRUE(exitsWith(p, 0));
         kill(p);

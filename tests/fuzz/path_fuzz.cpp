@@ -58,14 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto folder = installFolder(p)) {
         require(isAbsolutePath(*folder), "the installation folder is absolute", p, *folder);
         require(equalFold(baseName(*folder), "Velmora"), "the installation folder ends in Velmora", p, *folder);
-        // As the system reads it: cleaned.
-        std::string read = cleanPath(*folder);
+        require(cleanPath(*folder) == *folder, "the installation folder is cleaned", p, *folder);
+        const std::string& read = *folder;
         require(!read.starts_with("\\\\?\\") && !read.starts_with("\\\\.\\"), "no device path is accepted", p, read);
         for (std::string_view e : elements(read))
             require(e.back() != '.' && e.back() != ' ' && !isReservedName(e),
                     "no element is a device name or ends in a dot or blank", p, read);
-        require(utf16Length(read) + std::string_view("\\Velmora.exe.new").size() < 260,
-                "every installed file's path fits the classic limit", p, read);
+        // The longest name written there: a temporary name beside Velmora.exe.new.
+        std::string longest = "\\Velmora.exe.new" + uniqueSuffixOf(UINT32_MAX, UINT64_MAX);
+        require(utf16Length(read) + longest.size() < 260, "every name the installer writes fits the classic limit", p,
+                read);
     }
 
     // Device names are refused in any letter case and with any extension.

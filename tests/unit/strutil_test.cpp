@@ -324,8 +324,10 @@ TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
         {"  D:\\Apps \t", "D:\\Apps\\Velmora"},                 // trimmed before anything else
         {"\xC2\xA0" "D:\\Apps" "\xE3\x80\x80", "D:\\Apps\\Velmora"}, // Unicode blanks too
         {"D:\\Apps\\VELMORA", "D:\\Apps\\VELMORA"},             // any letter case, unchanged
-        {"D:\\Apps\\Velmora\\", "D:\\Apps\\Velmora\\"},         // trailing separator kept as typed
-        {"D:\\Apps\\velmora//", "D:\\Apps\\velmora//"},
+        // Cleaned: the worker, the uninstall entry and the length rule see one spelling.
+        {"D:\\Apps\\Velmora\\", "D:\\Apps\\Velmora"},
+        {"D:\\Apps\\velmora//", "D:\\Apps\\velmora"},
+        {"C:/Apps//x/../Velmora/", "C:\\Apps\\Velmora"},
         {"D:\\Apps\\Velmora.old", "D:\\Apps\\Velmora.old\\Velmora"},
         {"D:\\Velmora\\Apps", "D:\\Velmora\\Apps\\Velmora"},    // only the last element counts
         {"D:/Apps/", "D:\\Apps\\Velmora"},                      // joining cleans the path
@@ -353,13 +355,14 @@ TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
 }
 
 TEST(InstallFolder, RefusesWhatTheSystemCouldNotRemoveAgain) {
-    // Longest allowed: the folder, "\Velmora.exe.new" and a NUL in 260 UTF-16 units.
+    // Longest allowed: the folder, "\Velmora.exe.new" with the longest unique suffix (32
+    // units) and a NUL in 260 UTF-16 units, so 211 for the folder.
     auto repeat = [](const std::string& unit, int n) {
         std::string s;
         for (int i = 0; i < n; i++) s += unit;
         return s;
     };
-    const std::string fits = "C:\\" + repeat("a", 232) + "\\Velmora", tooLong = "C:\\" + repeat("a", 233) + "\\Velmora";
+    const std::string fits = "C:\\" + repeat("a", 200) + "\\Velmora", tooLong = "C:\\" + repeat("a", 201) + "\\Velmora";
     struct Case { std::string typed; bool accepted; };
     const Case cases[] = {
         {"C:\\CON", false}, {"C:\\con\\Velmora", false}, {"C:\\Apps\\nul.txt", false}, {"C:\\AUX\\x", false},
@@ -369,10 +372,11 @@ TEST(InstallFolder, RefusesWhatTheSystemCouldNotRemoveAgain) {
         {"C:\\Apps.", false}, {"C:\\Apps \\", false}, {"C:\\a.\\b", false}, {"C:\\Apps\\Velmora.", false},
         {"\\\\?\\C:\\Apps", false}, {"\\\\.\\C:\\Apps", false}, {"//?/C:/Apps", false}, {"\\\\?", false},
         {tooLong, false},
-        {"C:\\" + repeat("😀", 117) + "\\Velmora", false}, // two units each
+        {"C:\\" + repeat("😀", 101) + "\\Velmora", false}, // two units each
+        {"C:\\" + repeat("a", 200) + "\\.\\Velmora\\\\", true}, // measured cleaned
         {fits, true},
-        {"C:\\" + repeat("😀", 116) + "\\Velmora", true},
-        {"C:\\" + repeat("ڤ", 232) + "\\Velmora", true},   // one unit, two bytes each
+        {"C:\\" + repeat("😀", 100) + "\\Velmora", true},
+        {"C:\\" + repeat("ڤ", 200) + "\\Velmora", true},   // one unit, two bytes each
         {"C:\\CONSOLE", true}, {"C:\\a.b", true}, {"C:\\COM10", true}, {"C:\\LPT", true}, {"C:\\NULL", true},
         {"C:\\.config", true}, {"C:\\com1x", true}, {"\\\\server\\share", true}, {"C:\\x\\..\\Apps", true},
     };
@@ -398,6 +402,13 @@ TEST(InstallFolder, OverlapWithTheDataFolder) {
         EXPECT_EQ(pathsOverlap(c.a, c.b), c.overlap) << c.a << " | " << c.b;
         EXPECT_EQ(pathsOverlap(c.b, c.a), c.overlap) << c.b << " | " << c.a;
     }
+}
+
+TEST(InstallFolder, UniqueSuffix) {
+    EXPECT_EQ(uniqueSuffixOf(0, 0), ".0-0");
+    EXPECT_EQ(uniqueSuffixOf(1234, 5678901234567), ".1234-5678901234567");
+    // The longest, which the folder rule makes room for.
+    EXPECT_EQ(uniqueSuffixOf(UINT32_MAX, UINT64_MAX), ".4294967295-18446744073709551615");
 }
 
 TEST(InstallFolder, ProductFolderRuleWithoutTrimming) {
