@@ -1,6 +1,7 @@
 // Pure text and path helpers. No Windows header here, so that this unit also builds
 // natively (sanitizers, fuzzing) and its rules can be tested without Wine.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,6 +79,20 @@ bool isReservedName(std::string_view element);
 // True when one path equals the other or lies inside it (cleaned, letter case folded).
 // An empty path overlaps nothing.
 bool pathsOverlap(std::string_view a, std::string_view b);
+// The folders from the root down to the path itself, cleaned: "C:\a\b" gives "C:\",
+// "C:\a" and "C:\a\b"; a share's chain starts at "\\server\share". Empty for an empty
+// or relative path.
+std::vector<std::string> folderChain(std::string_view p);
+// A file's identity on disk: volume serial number and 64-bit file index.
+using FileKey = std::array<uint32_t, 3>;
+// Whether two folders overlap on disk, however each path spells them (links,
+// junctions, short names). keysA holds the identity of each folder of chainA
+// (folderChain), nothing where it does not exist; keysB likewise. They overlap when
+// one chain's nearest existing folder is a folder of the other chain and the names
+// below the two, case folded, are one a prefix of the other. Siblings below a shared
+// folder do not overlap.
+bool chainsOverlap(const std::vector<std::string>& chainA, const std::vector<std::optional<FileKey>>& keysA,
+                   const std::vector<std::string>& chainB, const std::vector<std::optional<FileKey>>& keysB);
 
 // The installation folder for a chosen path: the path as it is when its last element
 // already is "Velmora" in any letter case (trailing separators allowed), otherwise the

@@ -153,19 +153,36 @@ bool isLink(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+namespace {
+
+// Volume and file index of what the path names, links followed; folders too.
+std::optional<FileKey> fileKey(const std::string& path) {
+    HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileInformationByHandle(f, &info);
+    CloseHandle(f);
+    if (!ok) return std::nullopt;
+    return FileKey{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+} // namespace
+
 bool sameFile(const std::string& a, const std::string& b) {
-    auto identity = [](const std::string& path) -> std::optional<std::array<DWORD, 3>> {
-        HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION info{};
-        bool ok = GetFileInformationByHandle(f, &info);
-        CloseHandle(f);
-        if (!ok) return std::nullopt;
-        return std::array<DWORD, 3>{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    auto ka = fileKey(a), kb = fileKey(b);
+    return ka && kb && *ka == *kb;
+}
+
+bool foldersOverlap(const std::string& a, const std::string& b) {
+    if (pathsOverlap(a, b)) return true;
+    auto keys = [](const std::vector<std::string>& chain) {
+        std::vector<std::optional<FileKey>> out;
+        for (const std::string& folder : chain) out.push_back(fileKey(folder));
+        return out;
     };
-    auto ia = identity(a), ib = identity(b);
-    return ia && ib && *ia == *ib;
+    std::vector<std::string> ca = folderChain(a), cb = folderChain(b);
+    return chainsOverlap(ca, keys(ca), cb, keys(cb));
 }
 
 std::string systemDir() {

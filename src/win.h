@@ -56,6 +56,10 @@ bool isLink(const std::string& path);
 // The same file, however each path spells it (short names, letter case, separators):
 // same volume and file index. False when either cannot be opened.
 bool sameFile(const std::string& a, const std::string& b);
+// True when one folder is the other or lies inside it, by their spellings or on disk:
+// through a link, a junction or a short name to the other or to a folder above it
+// (see chainsOverlap). Neither folder needs to exist.
+bool foldersOverlap(const std::string& a, const std::string& b);
 // The system folder (C:\Windows\System32); empty if unknown.
 std::string systemDir();
 bool deleteFile(const std::string& path);

@@ -159,6 +159,47 @@ const YesCase yesCases[] = {
              EXPECT_EQ(readBytes(L"C:\\outside\\keep.txt"), "mine");
              EXPECT_FALSE(exists(data() + L"\\zoom.txt"));
          }},
+    // A chain of folders deeper than the recursive walk's stack would have allowed on a
+    // thread Wine can give (see the unit test), made from the host side: Wine itself
+    // takes longer per call the deeper it goes.
+    {.label = "data_folder_holds_a_deep_chain",
+     .lang = "kmr",
+     .setUp =
+         [] {
+             EXPECT_TRUE(hostChain(data(), L"a", 300));
+             return Handle();
+         },
+     .check = [] { EXPECT_FALSE(exists(L"\\\\?\\" + data())); }},
+    // The data folder inside the installation folder, or the installation folder itself
+    // reached through a link: the installation's other files stay.
+    {.label = "data_folder_inside_the_installation",
+     .lang = "kmr",
+     .env = {{L"LOCALAPPDATA", defaultDir}},
+     .setUp =
+         [] {
+             writeText(defaultDir + L"\\Velmora\\keep.txt", "mine");
+             writeText(defaultDir + L"\\my notes.txt", "mine");
+             return Handle();
+         },
+     .folderGoes = false,
+     .dataGoes = false,
+     .check =
+         [] {
+             EXPECT_EQ(readBytes(defaultDir + L"\\Velmora\\keep.txt"), "mine");
+             EXPECT_EQ(readBytes(defaultDir + L"\\my notes.txt"), "mine");
+         }},
+    {.label = "data_folder_is_the_installation_through_a_link",
+     .lang = "bad",
+     .env = {{L"LOCALAPPDATA", L"C:\\to parent"}},
+     .setUp =
+         [] {
+             EXPECT_TRUE(hostSymlink(oddParent, L"C:\\to parent"));
+             writeText(defaultDir + L"\\my notes.txt", "mine");
+             return Handle();
+         },
+     .folderGoes = false,
+     .dataGoes = false,
+     .check = [] { EXPECT_EQ(readBytes(defaultDir + L"\\my notes.txt"), "mine"); }},
     {.label = "executable_still_in_use",
      .lang = "kmr",
      .setUp = [] { return holdOpen(defaultDir + L"\\Velmora.exe"); },
