@@ -90,12 +90,16 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
+    auto asked = std::chrono::steady_clock::now();
     if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                         envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
         DWORD error = GetLastError();
+        // Under Wine, error 1359 means the new process ended before it told the server
+        // it had started: how long that took tells a failed exec from a later death.
+        auto took = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked).count();
         Proc failed;
-        failed.startFailure = "CreateProcessW failed with error " + std::to_string(error) + " (" +
-                              systemMessage(error) + ") for " + narrow(cmd) +
+        failed.startFailure = "CreateProcessW failed after " + std::to_string(took) + " ms with error " +
+                              std::to_string(error) + " (" + systemMessage(error) + ") for " + narrow(cmd) +
                               (workDir.empty() ? "" : " in " + narrow(workDir)) + "; the executable " +
                               (exists(exe) ? "is there" : "is not there");
         return failed;
