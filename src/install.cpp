@@ -52,11 +52,6 @@ void writeUninstallEntry(const std::string& dir) {
     RegCloseKey(key);
 }
 
-// A name no other file has: this process and the moment.
-std::string uniqueSuffix() {
-    return "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
-}
-
 // Puts this executable in place of the installed one. Its running copies are closed
 // first; one that stays (hung, or without a window to close) keeps its file, which is
 // renamed aside: a running executable cannot be replaced or deleted, but it can be

@@ -432,6 +432,52 @@ bool pathsOverlap(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::vector<std::string> folderChain(std::string_view p) {
+    std::string clean = cleanPath(p);
+    if (!isAbsolutePath(clean)) return {};
+    // The root: "X:\", or the two elements after the leading separators of a share.
+    size_t rootEnd = 3;
+    if (!hasDrive(clean)) {
+        rootEnd = 2;
+        for (int part = 0; part < 2 && rootEnd < clean.size(); part++) {
+            if (part) rootEnd++;
+            while (rootEnd < clean.size() && clean[rootEnd] != '\\') rootEnd++;
+        }
+    }
+    std::vector<std::string> chain{clean.substr(0, rootEnd)};
+    for (size_t k = rootEnd + 1; k <= clean.size(); k++)
+        if (k == clean.size() || clean[k] == '\\') chain.push_back(clean.substr(0, k));
+    return chain;
+}
+
+namespace {
+
+// Seen from b's nearest existing folder: one of a's folders is that folder, and the
+// names below each, case folded, are one a prefix of the other.
+bool meetsBelow(const std::vector<std::string>& a, const std::vector<std::optional<FileKey>>& keysA,
+                const std::vector<std::string>& b, const std::vector<std::optional<FileKey>>& keysB) {
+    size_t na = std::min(a.size(), keysA.size()), nb = std::min(b.size(), keysB.size());
+    size_t kb = nb;
+    while (kb > 0 && !keysB[kb - 1]) kb--;
+    if (kb == 0) return false;
+    const FileKey& nearest = *keysB[kb - 1];
+    for (size_t j = 0; j < na; j++) {
+        if (keysA[j] != nearest) continue;
+        bool nest = true;
+        for (size_t ia = j + 1, ib = kb; nest && ia < a.size() && ib < b.size(); ia++, ib++)
+            nest = equalFold(baseName(a[ia]), baseName(b[ib]));
+        if (nest) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool chainsOverlap(const std::vector<std::string>& chainA, const std::vector<std::optional<FileKey>>& keysA,
+                   const std::vector<std::string>& chainB, const std::vector<std::optional<FileKey>>& keysB) {
+    return meetsBelow(chainA, keysA, chainB, keysB) || meetsBelow(chainB, keysB, chainA, keysA);
+}
+
 std::string productFolder(std::string_view path) {
     if (equalFold(baseName(path), "Velmora")) return std::string(path);
     return joinPath(path, "Velmora");
@@ -448,10 +494,17 @@ std::optional<std::string> installFolder(std::string_view typed) {
     for (std::string_view e : elements(clean)) {
         if (e.back() == '.' || e.back() == ' ' || isReservedName(e)) return std::nullopt;
     }
-    // The longest path written there, "Velmora.exe.new", with its NUL within MAX_PATH.
+    // The longest name written there, with its NUL, within MAX_PATH: the temporary
+    // name of "Velmora.exe.new" (or of a running copy set aside as "Velmora.exe.old")
+    // with the longest unique suffix.
     constexpr size_t classicLimit = 260;
-    if (utf16Length(clean) + std::string_view("\\Velmora.exe.new").size() + 1 > classicLimit) return std::nullopt;
-    return folder;
+    size_t longest = std::string_view("\\Velmora.exe.new").size() + uniqueSuffixOf(UINT32_MAX, UINT64_MAX).size();
+    if (utf16Length(clean) + longest + 1 > classicLimit) return std::nullopt;
+    return clean;
+}
+
+std::string uniqueSuffixOf(uint32_t process, uint64_t tick) {
+    return "." + std::to_string(process) + "-" + std::to_string(tick);
 }
 
 bool isAsideName(std::string_view name) {

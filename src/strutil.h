@@ -1,6 +1,7 @@
 // Pure text and path helpers. No Windows header here, so that this unit also builds
 // natively (sanitizers, fuzzing) and its rules can be tested without Wine.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,15 +82,32 @@ bool isReservedName(std::string_view element);
 // True when one path equals the other or lies inside it (cleaned, letter case folded).
 // An empty path overlaps nothing.
 bool pathsOverlap(std::string_view a, std::string_view b);
+// The folders from the root down to the path itself, cleaned: "C:\a\b" gives "C:\",
+// "C:\a" and "C:\a\b"; a share's chain starts at "\\server\share". Empty for an empty
+// or relative path.
+std::vector<std::string> folderChain(std::string_view p);
+// A file's identity on disk: volume serial number and 64-bit file index.
+using FileKey = std::array<uint32_t, 3>;
+// Whether two folders overlap on disk, however each path spells them (links,
+// junctions, short names). keysA holds the identity of each folder of chainA
+// (folderChain), nothing where it does not exist; keysB likewise. They overlap when
+// one chain's nearest existing folder is a folder of the other chain and the names
+// below the two, case folded, are one a prefix of the other. Siblings below a shared
+// folder do not overlap.
+bool chainsOverlap(const std::vector<std::string>& chainA, const std::vector<std::optional<FileKey>>& keysA,
+                   const std::vector<std::string>& chainB, const std::vector<std::optional<FileKey>>& keysB);
 
 // The installation folder for a chosen path: the path as it is when its last element
 // already is "Velmora" in any letter case (trailing separators allowed), otherwise the
 // path joined with "Velmora".
 std::string productFolder(std::string_view path);
+// The suffix that makes a temporary name beside a file unique: ".<process>-<tick>".
+std::string uniqueSuffixOf(uint32_t process, uint64_t tick);
 // The folder that the wizard's folder box text asks for: trimmed, then the product
-// folder rule. Nothing when the trimmed text is empty or not an absolute path, when it
-// is a "\\?\" or "\\.\" path, when an element is a device name or ends in a dot or
-// a blank, or when the longest file installed there would pass the classic path limit.
+// folder rule, cleaned. Nothing when the trimmed text is empty or not an absolute path,
+// when it is a "\\?\" or "\\.\" path, when an element is a device name or ends in a
+// dot or a blank, or when the longest name the installer writes there would pass the
+// classic path limit.
 std::optional<std::string> installFolder(std::string_view typed);
 // A name the installation gives a running executable that it moves aside to put a new
 // one in its place: "Velmora.exe.old" in any letter case, then "." digits "-" digits.

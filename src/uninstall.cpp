@@ -78,8 +78,10 @@ void uninstall(const std::string& installDir) {
         if (!where.empty()) deleteFile(joinPath(where, "Velmora.lnk"));
     }
     regDelete(uninstallKey);
+    // A data folder that holds the installation, or lies inside it, would take the
+    // user's other files there with it.
     std::string data = dataDir();
-    if (!data.empty() && equalFold(baseName(data), "Velmora")) deleteDataDir(data);
+    if (!data.empty() && equalFold(baseName(data), "Velmora") && !foldersOverlap(data, installDir)) deleteDataDir(data);
     deleteFile(joinPath(installDir, "Velmora.ico"));
     deleteFile(joinPath(installDir, "velmora.dat"));
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

@@ -108,6 +108,8 @@ bool writeFile(const std::string& path, std::string_view data) {
                          data);
 }
 
+std::string uniqueSuffix() { return uniqueSuffixOf(GetCurrentProcessId(), GetTickCount64()); }
+
 bool writeNewFile(const std::string& path, std::string_view data) {
     U16 p = u16(path);
     if (!p) return false;
@@ -119,7 +121,7 @@ bool writeNewFile(const std::string& path, std::string_view data) {
     }
     // Written under a name of its own, then renamed over the entry: a rename replaces a
     // link itself, where deleting one could reach what it points at.
-    std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    std::string temp = path + uniqueSuffix();
     if (!writeAndClose(CreateFileW(u16(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
                        data))
         return false;
@@ -151,19 +153,36 @@ bool isLink(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+namespace {
+
+// Volume and file index of what the path names, links followed; folders too.
+std::optional<FileKey> fileKey(const std::string& path) {
+    HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileInformationByHandle(f, &info);
+    CloseHandle(f);
+    if (!ok) return std::nullopt;
+    return FileKey{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+} // namespace
+
 bool sameFile(const std::string& a, const std::string& b) {
-    auto identity = [](const std::string& path) -> std::optional<std::array<DWORD, 3>> {
-        HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION info{};
-        bool ok = GetFileInformationByHandle(f, &info);
-        CloseHandle(f);
-        if (!ok) return std::nullopt;
-        return std::array<DWORD, 3>{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    auto ka = fileKey(a), kb = fileKey(b);
+    return ka && kb && *ka == *kb;
+}
+
+bool foldersOverlap(const std::string& a, const std::string& b) {
+    if (pathsOverlap(a, b)) return true;
+    auto keys = [](const std::vector<std::string>& chain) {
+        std::vector<std::optional<FileKey>> out;
+        for (const std::string& folder : chain) out.push_back(fileKey(folder));
+        return out;
     };
-    auto ia = identity(a), ib = identity(b);
-    return ia && ib && *ia == *ib;
+    std::vector<std::string> ca = folderChain(a), cb = folderChain(b);
+    return chainsOverlap(ca, keys(ca), cb, keys(cb));
 }
 
 std::string systemDir() {
@@ -190,23 +209,24 @@ std::string longPath(const std::string& path) {
     return path;
 }
 
-void deleteTreeAt(const std::string& path) {
+// A folder's entries, "." and ".." left out, with their attributes.
+std::vector<std::pair<std::string, DWORD>> listFolder(const std::string& path) {
+    std::vector<std::pair<std::string, DWORD>> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(u16(path + "\\*"), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::string name = wstr(fd.cFileName);
+        if (name != "." && name != "..") out.emplace_back(std::move(name), fd.dwFileAttributes);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+// One entry whose contents have gone (or were never looked into).
+void removeEntry(const std::string& path, DWORD a) {
     U16 p = u16(path);
-    DWORD a = GetFileAttributesW(p);
-    if (a == INVALID_FILE_ATTRIBUTES) return;
     bool link = a & FILE_ATTRIBUTE_REPARSE_POINT;
-    // A junction or symbolic link to a folder goes, but what it points at stays.
-    if ((a & FILE_ATTRIBUTE_DIRECTORY) && !link) {
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW(u16(path + "\\*"), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = wstr(fd.cFileName);
-                if (name != "." && name != "..") deleteTreeAt(path + "\\" + name);
-            } while (FindNextFileW(h, &fd));
-            FindClose(h);
-        }
-    }
     if ((a & FILE_ATTRIBUTE_READONLY) && !link) SetFileAttributesW(p, a & ~FILE_ATTRIBUTE_READONLY);
     if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(p);
     else DeleteFileW(p);
@@ -217,7 +237,35 @@ void deleteTreeAt(const std::string& path) {
 bool deleteTree(const std::string& path) {
     if (!u16(path)) return false;
     std::string at = longPath(cleanPath(path));
-    deleteTreeAt(at);
+    DWORD a = GetFileAttributesW(u16(at));
+    if (a == INVALID_FILE_ATTRIBUTES) return true;
+    // One level per folder on the way down, with the entries it has left: however deep
+    // the tree, the stack stays as it is.
+    struct Level {
+        size_t length;
+        DWORD attributes;
+        std::vector<std::pair<std::string, DWORD>> left;
+    };
+    std::vector<Level> levels;
+    auto enter = [&](DWORD attributes) {
+        // A junction or symbolic link to a folder goes, but what it points at stays.
+        bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        levels.push_back({at.size(), attributes, folder ? listFolder(at) : decltype(Level::left){}});
+    };
+    enter(a);
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        at.resize(top.length);
+        if (top.left.empty()) {
+            removeEntry(at, top.attributes);
+            levels.pop_back();
+            continue;
+        }
+        auto [name, attributes] = std::move(top.left.back());
+        top.left.pop_back();
+        at += "\\" + name;
+        enter(attributes);
+    }
     return GetFileAttributesW(u16(at)) == INVALID_FILE_ATTRIBUTES;
 }
 

@@ -39,6 +39,9 @@ inline constexpr size_t smallFileLimit = 4096;
 // Nothing when the file cannot be read or holds more than `limit` bytes.
 std::optional<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX);
 bool writeFile(const std::string& path, std::string_view data);
+// ".<process id>-<64-bit tick>", for a temporary name beside a file that no other
+// process, and no earlier write of this one, has used.
+std::string uniqueSuffix();
 // Puts a new file in place of whatever stands at path (a file, a link, an empty
 // folder): never opens an existing entry, so a link planted there is not written
 // through. A failed write leaves the entry as it was.
@@ -53,6 +56,10 @@ bool isLink(const std::string& path);
 // The same file, however each path spells it (short names, letter case, separators):
 // same volume and file index. False when either cannot be opened.
 bool sameFile(const std::string& a, const std::string& b);
+// True when one folder is the other or lies inside it, by their spellings or on disk:
+// through a link, a junction or a short name to the other or to a folder above it
+// (see chainsOverlap). Neither folder needs to exist.
+bool foldersOverlap(const std::string& a, const std::string& b);
 // The system folder (C:\Windows\System32); empty if unknown.
 std::string systemDir();
 bool deleteFile(const std::string& path);

@@ -38,8 +38,8 @@ DWORD WINAPI runJob(void* p) {
 void startInstall() {
     auto folder = installFolder(getText(dirEdit));
     // Uninstalling deletes the data folder with all it holds: the installation may not
-    // be it, lie inside it or hold it.
-    if (!folder || pathsOverlap(*folder, dataDir())) {
+    // be it, lie inside it or hold it, however either is spelled.
+    if (!folder || foldersOverlap(*folder, dataDir())) {
         msgBox(wizWnd, curLang.ErrFolder, curLang.Title, MB_ICONERROR);
         return;
     }

@@ -100,6 +100,8 @@ case "$what" in
     verify "$tmp/c.exe" || { cat "$tmp/verify.log"; fail "the copy signed from the bundle does not verify"; }
     VELMORA_SIGN_PASSWORD=wrong "$src/tools/sign.sh" "$exe" "$tmp/d.exe" "$tmp/bundle.p12" >/dev/null 2>&1 \
       && fail "a wrong bundle password was accepted"
+    [ -e "$tmp/d.exe" ] && fail "a failed signing left a file at OUT"
+    compgen -G "$tmp/.signing.*" >/dev/null && fail "signing left its work folder behind"
     SOURCE_DATE_EPOCH=1700000000 "$src/tools/sign.sh" "$exe" "$tmp/e.exe" "$tmp/bundle.p12" >/dev/null \
       || fail "signing at SOURCE_DATE_EPOCH failed"
     verify "$tmp/e.exe" && [ "$(signingTime)" = "Nov 14 22:13:20 2023 GMT" ] \

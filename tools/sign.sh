@@ -31,20 +31,22 @@ elif ! time=$(git -C "$here/.." log -1 --format=%ct 2>/dev/null) || [ -z "$time"
   exit 1
 fi
 
-# Written beside OUT first, so that a failed signing leaves no half-written file.
-tmp=$(mktemp "$(dirname "$out")/.signing.XXXXXX")
-trap 'rm -f "$tmp" "$tmp.log"' EXIT
-rm -f "$tmp" # osslsigncode makes the file itself
+# Written beside OUT first, so that a failed signing leaves no half-written file, and
+# inside a folder of our own (mode 0700, made anew): no one else can plant a link at
+# the names osslsigncode and the log write to.
+work=$(mktemp -d "$(dirname "$out")/.signing.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tmp=$work/signed.exe
 options=(sign "${credentials[@]}" -h sha256 -n Velmora -time "$time" -in "$exe" -out "$tmp")
 [ -n "${VELMORA_TIMESTAMP_URL:-}" ] && options+=(-ts "$VELMORA_TIMESTAMP_URL")
 if [ -n "${VELMORA_SIGN_PASSWORD+set}" ]; then
   # printf is built in: the password appears in no process's arguments.
-  printf '%s' "$VELMORA_SIGN_PASSWORD" | osslsigncode "${options[@]}" -readpass - >"$tmp.log" 2>&1 || status=$?
+  printf '%s' "$VELMORA_SIGN_PASSWORD" | osslsigncode "${options[@]}" -readpass - >"$work/log" 2>&1 || status=$?
 else
-  osslsigncode "${options[@]}" </dev/null >"$tmp.log" 2>&1 || status=$?
+  osslsigncode "${options[@]}" </dev/null >"$work/log" 2>&1 || status=$?
 fi
 if [ "${status:-0}" -ne 0 ] || [ ! -s "$tmp" ]; then
-  cat "$tmp.log" >&2
+  cat "$work/log" >&2
   echo "sign.sh: signing failed" >&2
   exit 1
 fi

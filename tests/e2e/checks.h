@@ -26,6 +26,7 @@ inline auto seenIn(const Proc& p) {
 // The process ends with that status within the deadline; otherwise the failure says
 // what it ended with, or what the still running process shows.
 inline testing::AssertionResult exitsWith(const Proc& p, DWORD code, Ms timeout = patience) {
+    if (!p.handle) return testing::AssertionFailure() << describeProcess(p);
     auto got = waitExit(p, timeout);
     if (got == code) return testing::AssertionSuccess();
     if (got) return testing::AssertionFailure() << "exited with " << *got << ", not " << code;

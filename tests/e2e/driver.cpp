@@ -38,6 +38,17 @@ bool waitUntil(const std::function<bool()>& pred, Ms timeout, Ms step) {
     }
 }
 
+// The system's text for an error code, on one line.
+static std::string systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring s = n ? std::wstring(text, n) : L"no text";
+    LocalFree(text);
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r' || s.back() == L' ')) s.pop_back();
+    return narrow(s);
+}
+
 static std::wstring quote(const std::wstring& a) {
     if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
     std::wstring out = L"\"";
@@ -80,9 +91,20 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
+    auto asked = std::chrono::steady_clock::now();
     if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
-        return {};
+                        envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+        DWORD error = GetLastError();
+        // Under Wine, error 1359 means the new process ended before it told the server
+        // it had started: how long that took tells a failed exec from a later death.
+        auto took = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - asked).count();
+        Proc failed;
+        failed.startFailure = "CreateProcessW failed after " + std::to_string(took) + " ms with error " +
+                              std::to_string(error) + " (" + systemMessage(error) + ") for " + narrow(cmd) +
+                              (workDir.empty() ? "" : " in " + narrow(workDir)) + "; the executable " +
+                              (exists(exe) ? "is there" : "is not there");
+        return failed;
+    }
     CloseHandle(pi.hThread);
     return {pi.hProcess, pi.dwProcessId};
 }
@@ -92,6 +114,7 @@ Proc& Proc::operator=(Proc&& o) noexcept {
         this->~Proc();
         handle = std::exchange(o.handle, nullptr);
         pid = o.pid;
+        startFailure = std::move(o.startFailure);
     }
     return *this;
 }
@@ -521,30 +544,48 @@ bool copyTo(const std::wstring& from, const std::wstring& to) {
     return CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
-bool hostSymlink(const std::wstring& target, const std::wstring& link) {
-    using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return false;
-    // The link's own folder exists; the link itself does not yet, so its Unix name is
-    // the folder's and its last element.
-    size_t slash = link.find_last_of(L"\\/");
-    char* t = unixName(target.c_str());
-    char* dir = unixName(link.substr(0, slash).c_str());
-    if (!t || !dir) return false;
-    std::wstring cmd = L"ln -s \"" + widen(t) + L"\" \"" + widen(dir) + L"/" + link.substr(slash + 1) + L"\"";
-    HeapFree(GetProcessHeap(), 0, t);
-    HeapFree(GetProcessHeap(), 0, dir);
+// Starts a host program. It runs on its own: its handle tells nothing, so the caller
+// waits for what it makes.
+static bool startHostProgram(const wchar_t* program, std::wstring cmd) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    // A host program started from here runs on its own: its handle tells nothing, so
-    // wait for what it makes.
-    if (!CreateProcessW(L"Z:\\bin\\ln", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
+    if (!CreateProcessW(program, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::wstring hostPath(const std::wstring& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return L"";
+    std::wstring out = widen(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool hostSymlink(const std::wstring& target, const std::wstring& link) {
+    // The link's own folder exists; the link itself does not yet, so its Unix name is
+    // the folder's and its last element.
+    size_t slash = link.find_last_of(L"\\/");
+    std::wstring t = hostPath(target), dir = hostPath(link.substr(0, slash));
+    if (t.empty() || dir.empty()) return false;
+    if (!startHostProgram(L"Z:\\bin\\ln", L"ln -s \"" + t + L"\" \"" + dir + L"/" + link.substr(slash + 1) + L"\""))
+        return false;
     return waitUntil([&] { return exists(link); });
+}
+
+bool hostChain(const std::wstring& folder, const std::wstring& name, int depth) {
+    std::wstring base = hostPath(folder), below;
+    if (base.empty()) return false;
+    for (int i = 0; i < depth; i++) below += L"\\" + name;
+    std::wstring hostBelow = below;
+    std::replace(hostBelow.begin(), hostBelow.end(), L'\\', L'/');
+    if (!startHostProgram(L"Z:\\bin\\mkdir", L"mkdir -p \"" + base + hostBelow + L"\"")) return false;
+    return waitUntil([&] { return exists(L"\\\\?\\" + folder + below); });
 }
 
 bool growTo(const std::wstring& path, uint64_t size) {
@@ -791,7 +832,7 @@ std::string describeWindow(HWND w) {
 }
 
 std::string describeProcess(const Proc& p) {
-    if (!p.handle) return "no process was started";
+    if (!p.handle) return "no process was started: " + (p.startFailure.empty() ? "none was asked for" : p.startFailure);
     std::string out = "process " + std::to_string(p.pid);
     if (auto code = waitExit(p, 0ms)) return out + " exited with " + std::to_string(*code);
     out += " running; visible windows:";

@@ -42,12 +42,16 @@ bool waitUntil(const std::function<bool()>& pred, Ms timeout = patience, Ms step
 
 // A started process, owned: when its owner goes (a test ending, also early on a failed
 // assertion) it is ended if still running and its handle is closed.
+// A start that failed keeps what CreateProcessW said and what was asked of it, for
+// describeProcess.
 struct Proc {
     HANDLE handle = nullptr;
     DWORD pid = 0;
+    std::string startFailure;
     Proc() = default;
     Proc(HANDLE h, DWORD id) : handle(h), pid(id) {}
-    Proc(Proc&& o) noexcept : handle(std::exchange(o.handle, nullptr)), pid(o.pid) {}
+    Proc(Proc&& o) noexcept
+        : handle(std::exchange(o.handle, nullptr)), pid(o.pid), startFailure(std::move(o.startFailure)) {}
     Proc& operator=(Proc&& o) noexcept;
     ~Proc();
 };
@@ -189,10 +193,16 @@ bool copyTo(const std::wstring& from, const std::wstring& to);
 // Makes a file `size` bytes long; what it grows by is a hole on the host's file
 // system, so a file of gigabytes costs no disk and no time.
 bool growTo(const std::wstring& path, uint64_t size);
+// The host's name of a path in the prefix, as Wine maps it; empty when it has none.
+std::wstring hostPath(const std::wstring& path);
 // A symbolic link made on the host's file system, the only kind Wine keeps (its own
 // link calls do nothing). Wine shows one to a folder as a reparse point and one to a
 // file as a plain file. True once the link is there.
 bool hostSymlink(const std::wstring& target, const std::wstring& link);
+// A chain of `depth` folders, each called `name`, made below an existing folder on the
+// host's file system (mkdir -p): far quicker than through Wine, whose every call costs
+// more the deeper it goes. True once the deepest is there.
+bool hostChain(const std::wstring& folder, const std::wstring& name, int depth);
 // Lines that fake browsers (UTF-16) and the default-browser stand-in (UTF-8) record.
 std::vector<std::wstring> fakeBrowserLog(const std::wstring& exe);
 std::vector<std::string> defaultBrowserLog();

@@ -68,7 +68,7 @@ std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const 
     const std::wstring log = L"C:\\installprobe.log";
     DeleteFileW(log.c_str());
     Proc p = start(exe, {dir, desktop ? L"1" : L"0", widen(lang), log});
-    EXPECT_TRUE(p.handle) << narrow(exe) << " did not start";
+    EXPECT_TRUE(p.handle) << describeProcess(p);
     EXPECT_TRUE(exitsWith(p, 0)) << "; it logged: " << lastLines(textLines(log));
     std::vector<std::string> out;
     times.clear();

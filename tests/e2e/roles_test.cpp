@@ -69,7 +69,7 @@ TEST_P(Roles, RoleIsChosenFromNameMarkerAndArguments) {
     ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
 
     Proc p = start(exe, c.args, {{L"ProgramFiles", L"C:\\pf"}, {L"ProgramFiles(x86)", L""}, {L"LOCALAPPDATA", L"C:\\lad"}});
-    ASSERT_TRUE(p.handle);
+    ASSERT_TRUE(p.handle) << describeProcess(p);
     switch (c.role) {
     case Seen::app:
         EXPECT_TRUE(exitsWith(p, 0));

@@ -17,7 +17,7 @@ TEST(SignedCopy, StartsAsTheInstaller) {
     const std::wstring exe = L"C:\\users\\Public\\Downloads\\Velmora-setup.exe";
     ASSERT_TRUE(copyTo(signedCopy, exe));
     Proc p = start(exe);
-    ASSERT_TRUE(p.handle);
+    ASSERT_TRUE(p.handle) << describeProcess(p);
     HWND chooser = waitWindow(p.pid, L"VLLang");
     ASSERT_TRUE(chooser) << "no language chooser; " << describeProcess(p);
     PostMessageW(chooser, WM_CLOSE, 0, 0);

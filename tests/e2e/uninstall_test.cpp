@@ -162,6 +162,47 @@ const YesCase yesCases[] = {
              EXPECT_EQ(readBytes(L"C:\\outside\\keep.txt"), "mine");
              EXPECT_FALSE(exists(data() + L"\\zoom.txt"));
          }},
+    // A chain of folders deeper than the recursive walk's stack would have allowed on a
+    // thread Wine can give (see the unit test), made from the host side: Wine itself
+    // takes longer per call the deeper it goes.
+    {.label = "data_folder_holds_a_deep_chain",
+     .lang = "kmr",
+     .setUp =
+         [] {
+             EXPECT_TRUE(hostChain(data(), L"a", 300));
+             return Handle();
+         },
+     .check = [] { EXPECT_FALSE(exists(L"\\\\?\\" + data())); }},
+    // The data folder inside the installation folder, or the installation folder itself
+    // reached through a link: the installation's other files stay.
+    {.label = "data_folder_inside_the_installation",
+     .lang = "kmr",
+     .env = {{L"LOCALAPPDATA", defaultDir}},
+     .setUp =
+         [] {
+             writeText(defaultDir + L"\\Velmora\\keep.txt", "mine");
+             writeText(defaultDir + L"\\my notes.txt", "mine");
+             return Handle();
+         },
+     .folderGoes = false,
+     .dataGoes = false,
+     .check =
+         [] {
+             EXPECT_EQ(readBytes(defaultDir + L"\\Velmora\\keep.txt"), "mine");
+             EXPECT_EQ(readBytes(defaultDir + L"\\my notes.txt"), "mine");
+         }},
+    {.label = "data_folder_is_the_installation_through_a_link",
+     .lang = "bad",
+     .env = {{L"LOCALAPPDATA", L"C:\\to parent"}},
+     .setUp =
+         [] {
+             EXPECT_TRUE(hostSymlink(oddParent, L"C:\\to parent"));
+             writeText(defaultDir + L"\\my notes.txt", "mine");
+             return Handle();
+         },
+     .folderGoes = false,
+     .dataGoes = false,
+     .check = [] { EXPECT_EQ(readBytes(defaultDir + L"\\my notes.txt"), "mine"); }},
     {.label = "executable_still_in_use",
      .lang = "kmr",
      .setUp = [] { return holdOpen(defaultDir + L"\\Velmora.exe"); },
@@ -263,15 +304,27 @@ TEST_P(UninstallerHostileFolder, RemovesItsOwnExecutableAndFolderOnly) {
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerHostileFolder, testing::ValuesIn(hostileCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Uninstaller, RelativeLocalAppDataMeansTheTemporaryFolder) {
+TEST(Uninstaller, RelativeFoldersCountAsUnset) {
     // "." would be whatever folder the uninstaller starts in; its Velmora is not ours.
-    const std::wstring cwd = L"C:\\work", temp = widen(tempDir()) + L"Velmora";
-    installReal(defaultDir, "kmr", false);
-    writeText(cwd + L"\\Velmora\\keep.txt", "mine");
-    writeText(temp + L"\\zoom.txt", "1.250");
-    Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"}, {{L"LOCALAPPDATA", L"."}}, cwd);
-    uninstallWithYes(p, "kmr", [&] { EXPECT_FALSE(exists(temp)) << narrow(temp); });
-    EXPECT_EQ(readBytes(cwd + L"\\Velmora\\keep.txt"), "mine");
+    // A relative LOCALAPPDATA leaves the temporary folder; relative TMP and TEMP leave
+    // what the system takes past them, the user's profile.
+    const std::wstring cwd = L"C:\\work";
+    struct Case { std::map<std::wstring, std::wstring> env; std::wstring data; };
+    const Case cases[] = {
+        {{{L"LOCALAPPDATA", L"."}}, widen(tempDir()) + L"Velmora"},
+        {{{L"LOCALAPPDATA", L"."}, {L"TMP", L"."}, {L"TEMP", L"."}}, widen(envVar("USERPROFILE")) + L"\\Velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.data));
+        installReal(defaultDir, "kmr", false);
+        writeText(cwd + L"\\Velmora\\keep.txt", "mine");
+        writeText(c.data + L"\\zoom.txt", "1.250");
+        Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"}, c.env, cwd);
+        uninstallWithYes(p, "kmr", [&] { EXPECT_FALSE(exists(c.data)) << narrow(c.data); });
+        EXPECT_EQ(readBytes(cwd + L"\\Velmora\\keep.txt"), "mine");
+        // The executable goes, and then the folder, before the next installation.
+        EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); }, [&] { return describeFolder(defaultDir); }));
+    }
 }
 
 TEST(Uninstaller, TwiceAtOnceFindsNothingLeftTheSecondTime) {

@@ -217,6 +217,35 @@ TEST(WizardFolder, ProposedFromTheEnvironment) {
     }
 }
 
+// Next with this text on the folder page of a wizard whose workers are held: an accepted
+// text starts one more worker, for which the driver reports a failure; either way the
+// error box shows over the page it came from and the wizard is back on page 1 with the
+// text as typed.
+testing::AssertionResult typedTextChecked(const Proc& p, const Wizard& z, const ThreadHold& hold,
+                                          const std::wstring& typed, bool accepted) {
+    const Lang& L = langAt(0);
+    int workers = hold.held();
+    setText(z.dir, typed);
+    click(z.next);
+    if (accepted) {
+        if (auto started = waitFor([&] { return z.page() == 2 && hold.held() == workers + 1; }, seenIn(p)); !started)
+            return started << " (no worker started)";
+        EXPECT_EQ(text(z.dir), typed);
+        PostMessageW(z.wnd, msgDone, 0, 0);
+    }
+    Box b = waitBox(p);
+    if (!b.wnd) return testing::AssertionFailure() << "no error box; " << describeProcess(p);
+    EXPECT_EQ(b.text, L.ErrFolder);
+    EXPECT_EQ(b.caption, L.Title);
+    EXPECT_FALSE(b.yesNo);
+    EXPECT_EQ(z.page(), accepted ? 2 : 1);
+    EXPECT_EQ(hold.held(), workers + accepted);
+    pressButton(b.wnd, IDOK);
+    if (auto back = waitFor([&] { return noBox(p) && z.page() == 1; }, seenIn(p)); !back) return back;
+    EXPECT_EQ(text(z.dir), typed);
+    return testing::AssertionSuccess();
+}
+
 TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
     struct Case { std::wstring typed; bool accepted; };
     const Case cases[] = {
@@ -251,38 +280,63 @@ TEST(WizardFolder, TypedTextIsCheckedBeforeAnyWorkerStarts) {
         {L"C:\\", true},
         {L"C:\\lad\\Programs", true},
     };
-    const Lang& L = langAt(0);
     Proc p;
     Wizard z = openAt(p, 0, {{L"LOCALAPPDATA", L"C:\\lad"}});
     ASSERT_TRUE(z.next) << describeProcess(p);
     ASSERT_TRUE(toFolderPage(z));
     ThreadHold hold(p.pid);
     ASSERT_TRUE(hold.attached());
-    int workers = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + narrow(c.typed) + "]");
-        setText(z.dir, c.typed);
-        click(z.next);
-        if (c.accepted) {
-            // Started: page 2 and one more worker. The held worker cannot answer, so
-            // the driver reports a failure for it and the wizard goes back to page 1.
-            ASSERT_TRUE(waitFor([&] { return z.page() == 2 && hold.held() == workers + 1; }, seenIn(p)));
-            workers++;
-            EXPECT_EQ(text(z.dir), c.typed);
-            PostMessageW(z.wnd, msgDone, 0, 0);
-        }
-        Box b = waitBox(p);
-        ASSERT_TRUE(b.wnd) << describeProcess(p);
-        EXPECT_EQ(b.text, L.ErrFolder);
-        EXPECT_EQ(b.caption, L.Title);
-        EXPECT_FALSE(b.yesNo);
-        EXPECT_EQ(z.page(), c.accepted ? 2 : 1); // the box shows over the page it came from
-        EXPECT_EQ(hold.held(), workers);
-        pressButton(b.wnd, IDOK);
-        ASSERT_TRUE(waitFor([&] { return noBox(p) && z.page() == 1; }, seenIn(p)));
-        EXPECT_EQ(text(z.dir), c.typed);
+        ASSERT_TRUE(typedTextChecked(p, z, hold, c.typed, c.accepted));
     }
     EXPECT_FALSE(exists(L"C:\\My Apps"));
+    kill(p);
+}
+
+// The data folder spelled otherwise: through a link to its parent, a short name, or
+// the host's own path through Wine's Z: drive, with and without the data folder made.
+// (Wine 8 makes no junction: FSCTL_SET_REPARSE_POINT fails with ERROR_NOT_SUPPORTED,
+// CreateSymbolicLinkW and its interpreter's mklink make nothing, so the host's link
+// stands in for both kinds.)
+TEST(WizardFolder, TheDataFolderIsRefusedUnderAnySpelling) {
+    const std::wstring lad = L"C:\\Local Application Data", link = L"C:\\to local";
+    makeDirs(lad);
+    ASSERT_TRUE(hostSymlink(lad, link));
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(lad.c_str(), shortName, MAX_PATH), 0u);
+    const std::wstring shortLad = shortName;
+    ASSERT_NE(shortLad, lad);
+    std::wstring hostLad = L"Z:" + hostPath(lad);
+    std::replace(hostLad.begin(), hostLad.end(), L'/', L'\\');
+    struct Case { std::wstring typed; bool accepted; };
+    const Case cases[] = {
+        {link, false},
+        {link + L"\\Velmora", false},
+        {link + L"\\velmora\\inside", false},
+        {shortLad, false},
+        {shortLad + L"\\VELMORA", false},
+        {hostLad, false},
+        {hostLad + L"\\Velmora\\inside", false},
+        // Beside the data folder, under the same parent: the default's place.
+        {link + L"\\Programs", true},
+        {shortLad + L"\\Programs\\Velmora", true},
+        {hostLad + L"\\Programs", true},
+    };
+    Proc p;
+    Wizard z = openAt(p, 0, {{L"LOCALAPPDATA", lad}});
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    ASSERT_TRUE(toFolderPage(z));
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    for (bool made : {false, true}) {
+        if (made) makeDirs(lad + L"\\Velmora");
+        for (const Case& c : cases) {
+            SCOPED_TRACE("[" + narrow(c.typed) + "]" + (made ? " with the data folder made" : ""));
+            ASSERT_TRUE(typedTextChecked(p, z, hold, c.typed, c.accepted));
+        }
+    }
+    EXPECT_FALSE(exists(lad + L"\\Programs"));
     kill(p);
 }
 
@@ -589,6 +643,7 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         {L"C:\\Upper\\VELMORA", L"C:\\Upper\\VELMORA"},
         {L"C:\\Trailing\\Velmora\\", L"C:\\Trailing\\Velmora"},
         {L"C:/Forward/Apps", L"C:\\Forward\\Apps\\Velmora"},
+        {L"C:/Mixed//x/..\\Velmora/", L"C:\\Mixed\\Velmora"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.typed));
@@ -602,6 +657,9 @@ TEST(WizardInstall, TheFolderRuleDecidesWhereItGoes) {
         EXPECT_EQ(text(z.dir), c.typed);
         EXPECT_EQ(readBytes(c.folder + L"\\velmora.dat"), std::optional<std::string>("bad"));
         EXPECT_FALSE(exists(c.folder + L"\\Velmora")); // no second product folder
+        // The worker was handed the cleaned folder.
+        auto location = regValue(inst::uninstallKey, L"InstallLocation");
+        EXPECT_EQ(location ? location->bytes : "", regSz(c.folder));
         PostMessageW(z.wnd, WM_CLOSE, 0, 0);
         EXPECT_TRUE(exitsWith(p, 0));
         kill(p);

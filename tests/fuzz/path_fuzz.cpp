@@ -1,8 +1,10 @@
 // Windows paths: cleanPath is idempotent, never climbs above the root a path starts with
 // (a drive "C:", a share "\\server\share", a device "\\?\C:", or a separator) and keeps a
 // relative path relative; pathsOverlap is symmetric, sees through cleaning and finds a
-// folder in itself and in what holds it; installFolder gives an absolute folder whose last
-// element is Velmora and that the system can make and remove again, or nothing.
+// folder in itself and in what holds it; chainsOverlap agrees with it where every folder
+// exists under its spelling alone, and finds nothing where none exists; installFolder
+// gives a cleaned absolute folder whose last element is Velmora and that the system can
+// make and remove again, or nothing.
 #include <cctype>
 
 #include "fuzz.h"
@@ -58,14 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto folder = installFolder(p)) {
         require(isAbsolutePath(*folder), "the installation folder is absolute", p, *folder);
         require(equalFold(baseName(*folder), "Velmora"), "the installation folder ends in Velmora", p, *folder);
-        // As the system reads it: cleaned.
-        std::string read = cleanPath(*folder);
+        require(cleanPath(*folder) == *folder, "the installation folder is cleaned", p, *folder);
+        const std::string& read = *folder;
         require(!read.starts_with("\\\\?\\") && !read.starts_with("\\\\.\\"), "no device path is accepted", p, read);
         for (std::string_view e : elements(read))
             require(e.back() != '.' && e.back() != ' ' && !isReservedName(e),
                     "no element is a device name or ends in a dot or blank", p, read);
-        require(utf16Length(read) + std::string_view("\\Velmora.exe.new").size() < 260,
-                "every installed file's path fits the classic limit", p, read);
+        // The longest name written there: a temporary name beside Velmora.exe.new.
+        std::string longest = "\\Velmora.exe.new" + uniqueSuffixOf(UINT32_MAX, UINT64_MAX);
+        require(utf16Length(read) + longest.size() < 260, "every name the installer writes fits the classic limit", p,
+                read);
     }
 
     // Device names are refused in any letter case and with any extension.
@@ -86,5 +90,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(pathsOverlap(a, a), "an absolute folder overlaps itself", a);
         require(pathsOverlap(a, joinPath(a, "Velmora")), "a folder overlaps what lies inside it", a);
     }
+    std::vector<std::string> ca = folderChain(a), cb = folderChain(b);
+    require(ca.empty() == !isAbsolutePath(cleanPath(a)), "only an absolute path has a chain", a);
+    if (!ca.empty()) {
+        require(ca.back() == cleanPath(a), "a chain ends in the cleaned path", a, ca.back());
+        for (size_t i = 1; i < ca.size(); i++)
+            require(ca[i].starts_with(ca[i - 1]) && ca[i].size() > ca[i - 1].size(), "a chain goes down", a, ca[i]);
+    }
+    // Identities by spelling alone: every folder exists, one per case-folded spelling.
+    std::vector<std::string> seen;
+    auto keys = [&](const std::vector<std::string>& chain) {
+        std::vector<std::optional<FileKey>> out;
+        for (const std::string& f : chain) {
+            size_t i = 0;
+            while (i < seen.size() && !equalFold(seen[i], f)) i++;
+            if (i == seen.size()) seen.push_back(f);
+            out.push_back(FileKey{0, 0, static_cast<uint32_t>(i)});
+        }
+        return out;
+    };
+    auto ka = keys(ca), kb = keys(cb);
+    bool byKeys = chainsOverlap(ca, ka, cb, kb);
+    require(byKeys == chainsOverlap(cb, kb, ca, ka), "chainsOverlap is symmetric", a, b);
+    // A bare "\\server" is a root of its own for the chain, but a prefix of its shares for the text.
+    auto bareServer = [](const std::vector<std::string>& c) { return c[0].starts_with("\\\\") && c[0].find('\\', 2) == std::string::npos; };
+    if (!ca.empty() && !cb.empty() && !bareServer(ca) && !bareServer(cb))
+        require(byKeys == pathsOverlap(a, b), "chainsOverlap by spelling is pathsOverlap", a, b);
+    std::vector<std::optional<FileKey>> none(ca.size()), noneB(cb.size());
+    require(!chainsOverlap(ca, none, cb, noneB), "nothing existing overlaps nothing", a, b);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "strutil.h"
 
@@ -327,8 +328,10 @@ TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
         {"  D:\\Apps \t", "D:\\Apps\\Velmora"},                 // trimmed before anything else
         {"\xC2\xA0" "D:\\Apps" "\xE3\x80\x80", "D:\\Apps\\Velmora"}, // Unicode blanks too
         {"D:\\Apps\\VELMORA", "D:\\Apps\\VELMORA"},             // any letter case, unchanged
-        {"D:\\Apps\\Velmora\\", "D:\\Apps\\Velmora\\"},         // trailing separator kept as typed
-        {"D:\\Apps\\velmora//", "D:\\Apps\\velmora//"},
+        // Cleaned: the worker, the uninstall entry and the length rule see one spelling.
+        {"D:\\Apps\\Velmora\\", "D:\\Apps\\Velmora"},
+        {"D:\\Apps\\velmora//", "D:\\Apps\\velmora"},
+        {"C:/Apps//x/../Velmora/", "C:\\Apps\\Velmora"},
         {"D:\\Apps\\Velmora.old", "D:\\Apps\\Velmora.old\\Velmora"},
         {"D:\\Velmora\\Apps", "D:\\Velmora\\Apps\\Velmora"},    // only the last element counts
         {"D:/Apps/", "D:\\Apps\\Velmora"},                      // joining cleans the path
@@ -356,13 +359,14 @@ TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
 }
 
 TEST(InstallFolder, RefusesWhatTheSystemCouldNotRemoveAgain) {
-    // Longest allowed: the folder, "\Velmora.exe.new" and a NUL in 260 UTF-16 units.
+    // Longest allowed: the folder, "\Velmora.exe.new" with the longest unique suffix (32
+    // units) and a NUL in 260 UTF-16 units, so 211 for the folder.
     auto repeat = [](const std::string& unit, int n) {
         std::string s;
         for (int i = 0; i < n; i++) s += unit;
         return s;
     };
-    const std::string fits = "C:\\" + repeat("a", 232) + "\\Velmora", tooLong = "C:\\" + repeat("a", 233) + "\\Velmora";
+    const std::string fits = "C:\\" + repeat("a", 200) + "\\Velmora", tooLong = "C:\\" + repeat("a", 201) + "\\Velmora";
     struct Case { std::string typed; bool accepted; };
     const Case cases[] = {
         {"C:\\CON", false}, {"C:\\con\\Velmora", false}, {"C:\\Apps\\nul.txt", false}, {"C:\\AUX\\x", false},
@@ -372,10 +376,11 @@ TEST(InstallFolder, RefusesWhatTheSystemCouldNotRemoveAgain) {
         {"C:\\Apps.", false}, {"C:\\Apps \\", false}, {"C:\\a.\\b", false}, {"C:\\Apps\\Velmora.", false},
         {"\\\\?\\C:\\Apps", false}, {"\\\\.\\C:\\Apps", false}, {"//?/C:/Apps", false}, {"\\\\?", false},
         {tooLong, false},
-        {"C:\\" + repeat("😀", 117) + "\\Velmora", false}, // two units each
+        {"C:\\" + repeat("😀", 101) + "\\Velmora", false}, // two units each
+        {"C:\\" + repeat("a", 200) + "\\.\\Velmora\\\\", true}, // measured cleaned
         {fits, true},
-        {"C:\\" + repeat("😀", 116) + "\\Velmora", true},
-        {"C:\\" + repeat("ڤ", 232) + "\\Velmora", true},   // one unit, two bytes each
+        {"C:\\" + repeat("😀", 100) + "\\Velmora", true},
+        {"C:\\" + repeat("ڤ", 200) + "\\Velmora", true},   // one unit, two bytes each
         {"C:\\CONSOLE", true}, {"C:\\a.b", true}, {"C:\\COM10", true}, {"C:\\LPT", true}, {"C:\\NULL", true},
         {"C:\\.config", true}, {"C:\\com1x", true}, {"\\\\server\\share", true}, {"C:\\x\\..\\Apps", true},
     };
@@ -400,6 +405,95 @@ TEST(InstallFolder, OverlapWithTheDataFolder) {
     for (const Case& c : cases) {
         EXPECT_EQ(pathsOverlap(c.a, c.b), c.overlap) << c.a << " | " << c.b;
         EXPECT_EQ(pathsOverlap(c.b, c.a), c.overlap) << c.b << " | " << c.a;
+    }
+}
+
+TEST(InstallFolder, UniqueSuffix) {
+    EXPECT_EQ(uniqueSuffixOf(0, 0), ".0-0");
+    EXPECT_EQ(uniqueSuffixOf(1234, 5678901234567), ".1234-5678901234567");
+    // The longest, which the folder rule makes room for.
+    EXPECT_EQ(uniqueSuffixOf(UINT32_MAX, UINT64_MAX), ".4294967295-18446744073709551615");
+}
+
+TEST(FolderChain, FromTheRootDown) {
+    using Chain = std::vector<std::string>;
+    const std::pair<const char*, Chain> cases[] = {
+        {"C:\\a\\b", {"C:\\", "C:\\a", "C:\\a\\b"}},
+        {"c:/a//b/./c/..\\", {"c:\\", "c:\\a", "c:\\a\\b"}},
+        {"C:\\", {"C:\\"}},
+        {"\\\\srv\\share\\a", {"\\\\srv\\share", "\\\\srv\\share\\a"}},
+        {"\\\\srv\\share", {"\\\\srv\\share"}},
+        {"\\\\srv", {"\\\\srv"}},
+        {"C:\\ئارام\\Velmora", {"C:\\", "C:\\ئارام", "C:\\ئارام\\Velmora"}},
+        {"a\\b", {}},
+        {"\\a", {}},
+        {"C:a", {}},
+        {"", {}},
+    };
+    for (const auto& [path, chain] : cases) EXPECT_EQ(folderChain(path), chain) << path;
+}
+
+// Folders as a file system shows them: every spelling of an existing folder with its
+// identity. Spellings that share one stand for a junction, a link or a short name.
+using Disk = std::map<std::string, FileKey>;
+
+std::vector<std::optional<FileKey>> keysOn(const Disk& disk, const std::vector<std::string>& chain) {
+    std::vector<std::optional<FileKey>> keys;
+    for (const std::string& folder : chain) {
+        auto found = disk.find(folder);
+        keys.push_back(found == disk.end() ? std::nullopt : std::optional<FileKey>(found->second));
+    }
+    return keys;
+}
+
+TEST(ChainsOverlap, ByIdentityOfTheNearestExistingFolders) {
+    const std::string local = "C:\\Users\\me\\AppData\\Local", settings = "C:\\Users\\me\\Local Settings";
+    // Local Settings is a junction to AppData\Local; PROGRA~1 the short name of Program
+    // Files; C:\link a link to C:\apps.
+    const Disk base = {
+        {"C:\\", {7, 0, 1}},
+        {"C:\\Users", {7, 0, 2}},
+        {"C:\\Users\\me", {7, 0, 3}},
+        {"C:\\Users\\me\\AppData", {7, 0, 4}},
+        {local, {7, 0, 5}},
+        {settings, {7, 0, 5}},
+        {"C:\\Program Files", {7, 0, 6}},
+        {"C:\\PROGRA~1", {7, 0, 6}},
+        {"C:\\apps", {7, 0, 8}},
+        {"C:\\link", {7, 0, 8}},
+    };
+    Disk withData = base; // the data folder made, seen through both spellings
+    withData[local + "\\Velmora"] = withData[settings + "\\Velmora"] = {7, 0, 9};
+    Disk withApps = base;
+    withApps["C:\\apps\\Velmora"] = withApps["C:\\link\\Velmora"] = {7, 0, 10};
+    Disk otherVolume = base;
+    otherVolume["C:\\apps"] = {8, 0, 5}; // the junction's index, on another volume
+    struct Case { const char* label; std::string a, b; const Disk& disk; bool overlap; };
+    const Case cases[] = {
+        {"same_folder_both_existing", settings + "\\Velmora", local + "\\Velmora", withData, true},
+        {"same_folder_neither_existing", settings + "\\Velmora", local + "\\Velmora", base, true},
+        {"inside_through_the_junction", settings + "\\Velmora\\x\\Velmora", local + "\\Velmora", withData, true},
+        {"inside_neither_existing", settings + "\\Velmora\\x\\Velmora", local + "\\Velmora", base, true},
+        {"holds_through_the_junction", settings, local + "\\Velmora", base, true},
+        {"names_below_fold_case", settings + "\\VELMORA", local + "\\velmora", base, true},
+        {"short_name", "C:\\PROGRA~1\\Velmora", "C:\\Program Files\\Velmora", base, true},
+        {"link_to_the_parent", "C:\\link\\Velmora", "C:\\apps\\Velmora", base, true},
+        {"link_to_the_parent_both_existing", "C:\\link\\Velmora", "C:\\apps\\Velmora", withApps, true},
+        {"data_inside_through_the_link", "C:\\link\\Velmora", "C:\\apps\\Velmora\\Velmora", withApps, true},
+        // The default installation folder and the data folder share a parent.
+        {"siblings_below_one_folder", local + "\\Programs\\Velmora", local + "\\Velmora", withData, false},
+        {"siblings_through_the_junction", local + "\\Programs\\Velmora", settings + "\\Velmora", withData, false},
+        {"siblings_neither_existing", settings + "\\Programs\\Velmora", local + "\\Velmora", base, false},
+        {"names_differ", "C:\\link\\Velmora2", "C:\\apps\\Velmora", withApps, false},
+        {"another_volume", "C:\\apps\\Velmora", settings + "\\Velmora", otherVolume, false},
+        {"nothing_exists", "D:\\a\\Velmora", "E:\\a\\Velmora", base, false},
+        {"relative", "Velmora", local + "\\Velmora", base, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto ca = folderChain(c.a), cb = folderChain(c.b);
+        EXPECT_EQ(chainsOverlap(ca, keysOn(c.disk, ca), cb, keysOn(c.disk, cb)), c.overlap) << c.a << " | " << c.b;
+        EXPECT_EQ(chainsOverlap(cb, keysOn(c.disk, cb), ca, keysOn(c.disk, ca)), c.overlap) << c.b << " | " << c.a;
     }
 }
 

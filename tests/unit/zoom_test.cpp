@@ -36,6 +36,29 @@ TEST(DataDir, LocalAppDataOrTheTemporaryFolder) {
     }
 }
 
+TEST(DataDir, RelativeTemporaryVariablesCountAsUnset) {
+    // The system would take a relative TMP, TEMP or USERPROFILE from the current
+    // folder: the next variable, and past them all the Windows folder, is taken instead.
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::string windowsData = joinPath(wstr(windows), "Velmora");
+    struct Case { const wchar_t *tmp, *temp, *profile; std::string want; };
+    const Case cases[] = {
+        {L".", L"C:\\t2", L"C:\\users\\me", "C:\\t2\\Velmora"},
+        {L"rel\\tmp", L".", L"C:\\users\\me", "C:\\users\\me\\Velmora"},
+        {nullptr, L"C:tmp", L"C:\\users\\me\\", "C:\\users\\me\\Velmora"},
+        {L"\\tmp", nullptr, L"C:\\users\\me", "C:\\users\\me\\Velmora"},
+        {L".", L".", L".", windowsData},
+        {L".", nullptr, nullptr, windowsData},
+        {L"C:\\t1", L".", L".", "C:\\t1\\Velmora"}, // the first set is usable: the system's answer
+    };
+    EnvGuard lad(L"LOCALAPPDATA", L".");
+    for (const Case& c : cases) {
+        EnvGuard tmp(L"TMP", c.tmp), temp(L"TEMP", c.temp), profile(L"USERPROFILE", c.profile);
+        EXPECT_TRUE(equalFold(dataDir(), c.want)) << dataDir() << " for " << c.want;
+    }
+}
+
 TEST(LoadZoom, SavedFactorOrTheDefaultAndTheFileIsLeftAlone) {
     const std::string lad = "C:\\velmora-unit-zoom";
     EnvGuard env(L"LOCALAPPDATA", u16(lad));
