@@ -3,19 +3,76 @@
 
   check-pe.py EXE
 
-- imports come only from the Windows system DLLs below (and none are delay-loaded);
+- imports come only from the Windows system DLLs below, by name, and only the functions
+  listed for each (none are delay-loaded): a function the product is not known to call
+  (CryptoAPI, say, which loads cryptography DLLs at start) is refused until it is added;
+- the subsystem is Windows GUI: no console window opens beside the program;
 - the loader's mitigations are asked for: DYNAMIC_BASE (with relocations to do it),
   HIGH_ENTROPY_VA and NX_COMPAT;
 - no section is both writable and executable;
 - exactly two resources: icon group 1 and manifest 1. The group's images (RT_ICON) are
-  part of it: there must be exactly the ones it lists, and no other resource of any type.
+  part of it: there must be exactly its eight, each in the group's one language, and no
+  other resource of any type.
 Prints one line per fault and exits 1, or prints what it saw and exits 0.
 """
+import re
 import struct
 import sys
 
-ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
-                "ole32.dll", "comctl32.dll", "msvcrt.dll"}
+# Every function the executable imports, per DLL: the product's own calls and those of
+# the C runtime and C++ library linked into it. A new call goes into its DLL's list.
+ALLOWED_IMPORTS = {
+    "kernel32.dll": """
+        __C_specific_handler CloseHandle CreateDirectoryW CreateFileMappingW CreateFileW
+        CreateMutexW CreateProcessW CreateThread CreateToolhelp32Snapshot
+        DeleteCriticalSection DeleteFileW EnterCriticalSection FindClose FindFirstFileExW
+        FindFirstFileW FindNextFileW FindResourceW GetCommandLineW GetCurrentProcess
+        GetCurrentProcessId GetCurrentThreadId GetEnvironmentVariableW GetFileAttributesW
+        GetFileInformationByHandle GetLastError GetModuleFileNameW GetModuleHandleW
+        GetProcAddress GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
+        GetTempPathW GetTickCount64 GetWindowsDirectoryW InitializeCriticalSection
+        InitOnceExecuteOnce LeaveCriticalSection LoadLibraryExW LoadResource LocalFree
+        LockResource lstrcmpW MapViewOfFile MoveFileExW OpenProcess Process32FirstW
+        Process32NextW QueryFullProcessImageNameW QueryPerformanceCounter ReadFile
+        RemoveDirectoryW SetDefaultDllDirectories SetFileAttributesW
+        SetUnhandledExceptionFilter SizeofResource Sleep TerminateProcess TlsGetValue
+        VirtualProtect VirtualQuery WaitForSingleObject WriteFile""",
+    "user32.dll": """
+        AdjustWindowRectEx AllowSetForegroundWindow BeginPaint CreateWindowExW
+        DefWindowProcW DestroyWindow DispatchMessageW DrawTextW EnableWindow EndPaint
+        EnumDisplayMonitors FillRect FindWindowExW GetClassNameW GetClientRect GetDC
+        GetMessageW GetMonitorInfoW GetParent GetSystemMetrics GetWindowLongPtrW
+        GetWindowPlacement GetWindowRect GetWindowTextLengthW GetWindowTextW
+        GetWindowThreadProcessId IsDialogMessageW IsIconic IsWindow KillTimer LoadCursorW
+        LoadImageW MapWindowPoints MessageBoxW MonitorFromRect MonitorFromWindow OffsetRect
+        PostMessageW PostQuitMessage RegisterClassExW ReleaseDC SendMessageTimeoutW
+        SendMessageW SetFocus SetForegroundWindow SetProcessDPIAware SetTimer
+        SetWindowLongPtrW SetWindowPlacement SetWindowPos SetWindowTextW ShowWindow
+        TranslateMessage UpdateWindow""",
+    "gdi32.dll": """
+        BitBlt CreateCompatibleDC CreateFontW CreateSolidBrush DeleteDC GetCharWidth32W
+        GetDeviceCaps GetTextExtentPoint32W SelectObject SetBkColor SetBkMode SetLayout
+        SetTextColor""",
+    "advapi32.dll": """
+        ConvertSidToStringSidW ConvertStringSecurityDescriptorToSecurityDescriptorW
+        GetTokenInformation OpenProcessToken RegCloseKey RegCreateKeyExW RegDeleteTreeW
+        RegGetValueW RegSetValueExW""",
+    "shell32.dll": """
+        CommandLineToArgvW SHBrowseForFolderW SHChangeNotify ShellExecuteW
+        SHGetKnownFolderPath SHGetPathFromIDListW""",
+    "ole32.dll": "CoCreateInstance CoInitializeEx CoTaskMemFree",
+    "comctl32.dll": "InitCommonControlsEx",
+    "msvcrt.dll": """
+        abort _amsg_exit calloc _cexit _commode _errno exit _fmode fprintf free fwrite
+        _initterm __iob_func malloc memchr memcmp memcpy memmove _onexit __set_app_type
+        __setusermatherr signal strlen strncmp vfprintf _wcmdln __wgetmainargs __winitenv""",
+}
+ALLOWED_IMPORTS = {dll: set(names.split()) for dll, names in ALLOWED_IMPORTS.items()}
+# Never, even when listed above: each loads cryptography DLLs, by name through ADVAPI32's
+# forwarders, and none of them is needed to start.
+NEVER_IMPORTED = re.compile(r"Crypt|SystemFunction036$")
+GUI_SUBSYSTEM = 2
+ICON_IMAGES = 8
 DYNAMIC_BASE, NX_COMPAT, HIGH_ENTROPY_VA = 0x40, 0x100, 0x20
 RELOCS_STRIPPED = 0x1
 MEM_EXECUTE, MEM_WRITE = 0x20000000, 0x80000000
@@ -35,7 +92,7 @@ class Pe:
         opt = pe + 24
         if struct.unpack_from("<H", data, opt)[0] != 0x20B:
             raise ValueError("not a 64-bit (PE32+) image")
-        self.dll_characteristics = struct.unpack_from("<H", data, opt + 70)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, opt + 68)
         count = struct.unpack_from("<I", data, opt + 108)[0]
         self.dirs = [struct.unpack_from("<II", data, opt + 112 + 8 * i) for i in range(count)]
         self.sections = []
@@ -60,15 +117,25 @@ class Pe:
         return self.data[at:self.data.index(b"\0", at)].decode("latin-1")
 
     def imports(self):
+        """[(dll, [function name, or ordinal number])] in the order of the import table."""
         rva, _ = self.directory(DIR_IMPORT)
-        names = []
+        dlls = []
         while rva:
-            entry = struct.unpack_from("<IIIII", self.data, self.offset(rva))
-            if not any(entry):
+            lookup, _, _, name, thunks = struct.unpack_from("<IIIII", self.data, self.offset(rva))
+            if not name:
                 break
-            names.append(self.cstring(entry[3]))
+            functions = []
+            # The lookup table when there is one; else the address table, unbound on disk.
+            at = lookup or thunks
+            while True:
+                entry = struct.unpack_from("<Q", self.data, self.offset(at))[0]
+                if not entry:
+                    break
+                functions.append(entry & 0xFFFF if entry >> 63 else self.cstring((entry & 0x7FFFFFFF) + 2))
+                at += 8
+            dlls.append((self.cstring(name), functions))
             rva += 20
-        return names
+        return dlls
 
     def resource_dir(self, rva_of_dir, base):
         """Entries of one resource directory as (id or name, is_dir, target offset)."""
@@ -82,7 +149,7 @@ class Pe:
         return out
 
     def resources(self):
-        """{type: {id: [data bytes per language]}}"""
+        """{type: {id: [(language, data bytes)]}}"""
         base, size = self.directory(DIR_RESOURCE)
         tree = {}
         if not size:
@@ -95,10 +162,10 @@ class Pe:
                 leaves = tree[rtype].setdefault(rid, [])
                 if not is_dir2:
                     continue
-                for _, _, leaf in self.resource_dir(target2, base):
+                for lang, _, leaf in self.resource_dir(target2, base):
                     data_rva, data_size = struct.unpack_from("<II", self.data, self.offset(base + leaf))
                     at = self.offset(data_rva)
-                    leaves.append(self.data[at:at + data_size])
+                    leaves.append((lang, self.data[at:at + data_size]))
         return tree
 
 
@@ -106,12 +173,25 @@ def check(pe):
     faults, seen = [], []
 
     dlls = pe.imports()
-    for dll in dlls:
-        if dll.lower() not in ALLOWED_DLLS:
+    for dll, functions in dlls:
+        allowed = ALLOWED_IMPORTS.get(dll.lower())
+        if allowed is None:
             faults.append(f"import from {dll}, which is not one of the system DLLs allowed")
+            continue
+        for f in functions:
+            if isinstance(f, int):
+                faults.append(f"imports ordinal {f} from {dll}: the product imports by name only")
+            elif NEVER_IMPORTED.match(f):
+                faults.append(f"imports {f} from {dll}, which loads cryptography DLLs: never allowed")
+            elif f not in allowed:
+                faults.append(f"imports {f} from {dll}, which the product is not known to call")
     if pe.directory(DIR_DELAY_IMPORT)[1]:
         faults.append("delay-loaded imports present")
-    seen.append("imports: " + " ".join(dlls))
+    seen.append("imports: " + " ".join(f"{dll} ({len(functions)})" for dll, functions in dlls))
+
+    if pe.subsystem != GUI_SUBSYSTEM:
+        faults.append(f"subsystem {pe.subsystem}, not Windows GUI ({GUI_SUBSYSTEM}): a console would open with it")
+    seen.append(f"subsystem {pe.subsystem} (Windows GUI)")
 
     flags = pe.dll_characteristics
     for bit, name in ((DYNAMIC_BASE, "DYNAMIC_BASE"), (HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"), (NX_COMPAT, "NX_COMPAT")):
@@ -139,18 +219,24 @@ def check(pe):
             if len(langs) != 1:
                 faults.append(f"{describe(rtype)} {rid} in {len(langs)} languages, expected one")
     listed = []
-    group = res.get(RT_GROUP_ICON, {}).get(1, [b""])[0]
+    group_lang, group = res.get(RT_GROUP_ICON, {}).get(1, [(None, b"")])[0]
     if len(group) >= 6:
         count = struct.unpack_from("<H", group, 4)[0]
         listed = [struct.unpack_from("<H", group, 6 + 14 * i + 12)[0] for i in range(count) if 6 + 14 * i + 14 <= len(group)]
-    images = list(res.get(RT_ICON, {}))
-    for rid in images:
+    if len(listed) != ICON_IMAGES:
+        faults.append(f"icon group 1 lists {len(listed)} images, expected {ICON_IMAGES}")
+    images = res.get(RT_ICON, {})
+    for rid, langs in images.items():
         if rid not in listed:
             faults.append(f"extra resource: icon image {rid}, which icon group 1 does not list")
+        elif [lang for lang, _ in langs] != [group_lang]:
+            faults.append(f"icon image {rid} in languages {[lang for lang, _ in langs]}, "
+                          f"expected only the group's {group_lang}")
     for rid in listed:
         if rid not in images:
             faults.append(f"icon group 1 lists image {rid}, which is missing")
-    seen.append(f"resources: icon group 1 with {len(listed)} images, manifest 1")
+    seen.append(f"resources: icon group 1 in language {group_lang} with images "
+                f"{' '.join(map(str, listed))}, manifest 1")
     return faults, seen
 
 

@@ -64,7 +64,7 @@ static std::wstring quote(const std::wstring& a) {
 }
 
 Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
-           const std::map<std::wstring, std::wstring>& env, const std::wstring& workDir) {
+           const std::map<std::wstring, std::wstring>& env, const std::wstring& workDir, DWORD flags) {
     // Environment block: ours with the overrides applied, sorted as Windows expects.
     std::map<std::wstring, std::wstring, bool (*)(const std::wstring&, const std::wstring&)> vars(
         [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
@@ -92,7 +92,7 @@ Proc start(const std::wstring& exe, const std::vector<std::wstring>& args,
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     auto asked = std::chrono::steady_clock::now();
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT | flags,
                         envBlock.data(), workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
         DWORD error = GetLastError();
         // Under Wine, error 1359 means the new process ended before it told the server
@@ -356,6 +356,23 @@ ThreadHold::~ThreadHold() {
     loop_.join();
 }
 
+// The debugger's loop, on the thread that attached or started the process: each event
+// goes to `handle`, which gives the status to continue it with, until the process has
+// gone (true) or `stop` is set. The file handles that events carry are closed here.
+static bool debugLoop(const std::atomic<bool>& stop, const std::function<DWORD(const DEBUG_EVENT&)>& handle) {
+    while (!stop) {
+        DEBUG_EVENT ev{};
+        if (!WaitForDebugEvent(&ev, 20)) continue;
+        DWORD status = handle(ev);
+        if (ev.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && ev.u.CreateProcessInfo.hFile)
+            CloseHandle(ev.u.CreateProcessInfo.hFile);
+        if (ev.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+        if (ev.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) return true;
+    }
+    return false;
+}
+
 void ThreadHold::run() {
     // The debugging calls belong to the thread that attached, so all of them are here.
     if (!DebugActiveProcess(pid_)) {
@@ -364,44 +381,89 @@ void ThreadHold::run() {
     }
     DebugSetProcessKillOnExit(FALSE);
     std::vector<HANDLE> held;
-    bool gone = false;
-    while (!stop_ && !gone) {
-        DEBUG_EVENT ev{};
-        if (!WaitForDebugEvent(&ev, 20)) continue;
-        DWORD status = DBG_CONTINUE;
-        switch (ev.dwDebugEventCode) {
-        case EXCEPTION_DEBUG_EVENT:
+    bool gone = debugLoop(stop_, [&](const DEBUG_EVENT& ev) -> DWORD {
+        if (ev.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
             // Attaching ends with a break-in; every later exception is the process's own.
-            if (!ready_ && ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) ready_ = true;
-            else status = DBG_EXCEPTION_NOT_HANDLED;
-            break;
-        case CREATE_THREAD_DEBUG_EVENT:
-            if (ready_) {
-                HANDLE h = nullptr;
-                DuplicateHandle(GetCurrentProcess(), ev.u.CreateThread.hThread, GetCurrentProcess(), &h, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS);
-                SuspendThread(h);
-                held.push_back(h);
-                count_++;
-            }
-            break;
-        case CREATE_PROCESS_DEBUG_EVENT:
-            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
-            break;
-        case LOAD_DLL_DEBUG_EVENT:
-            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
-            break;
-        case EXIT_PROCESS_DEBUG_EVENT:
-            gone = true;
-            break;
+            if (ready_ || ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                return DBG_EXCEPTION_NOT_HANDLED;
+            ready_ = true;
         }
-        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
-    }
+        if (ev.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && ready_) {
+            HANDLE h = nullptr;
+            DuplicateHandle(GetCurrentProcess(), ev.u.CreateThread.hThread, GetCurrentProcess(), &h, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+            SuspendThread(h);
+            held.push_back(h);
+            count_++;
+        }
+        return DBG_CONTINUE;
+    });
     for (HANDLE h : held) {
         ResumeThread(h);
         CloseHandle(h);
     }
     if (!gone) DebugActiveProcessStop(pid_);
+}
+
+LoadWatch::LoadWatch(const std::wstring& exe, const std::vector<std::wstring>& args,
+                     const std::map<std::wstring, std::wstring>& env) {
+    loop_ = std::thread([=, this] { run(exe, args, env); });
+    waitUntil([&] { return started_.load(); });
+}
+
+LoadWatch::~LoadWatch() {
+    stop_ = true;
+    loop_.join();
+}
+
+std::vector<std::wstring> LoadWatch::loaded() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return loaded_;
+}
+
+// The file name of a loaded DLL: the event gives a pointer, in the process, to a pointer
+// to its path, which may be missing (the first DLLs); then the path of its file.
+static std::wstring loadedName(HANDLE process, const LOAD_DLL_DEBUG_INFO& dll) {
+    void* at = nullptr;
+    wchar_t path[MAX_PATH] = {};
+    if (dll.lpImageName && dll.fUnicode && ReadProcessMemory(process, dll.lpImageName, &at, sizeof at, nullptr) &&
+        at) {
+        // The path may end close to the end of its memory: read less until a read succeeds.
+        size_t n = MAX_PATH - 1;
+        while (n && !ReadProcessMemory(process, at, path, n * sizeof(wchar_t), nullptr)) n /= 2;
+        path[n] = 0;
+    } else if (!dll.hFile || !GetFinalPathNameByHandleW(dll.hFile, path, MAX_PATH, 0)) {
+        return L"(unnamed)";
+    }
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    std::transform(name.begin(), name.end(), name.begin(), ::towlower);
+    return name;
+}
+
+void LoadWatch::run(const std::wstring& exe, const std::vector<std::wstring>& args,
+                    const std::map<std::wstring, std::wstring>& env) {
+    // The debugging calls belong to the thread that started the process.
+    proc = start(exe, args, env, L"", DEBUG_ONLY_THIS_PROCESS);
+    started_ = true;
+    if (!proc.handle) return;
+    DebugSetProcessKillOnExit(FALSE);
+    bool broken = false;
+    bool gone = debugLoop(stop_, [&](const DEBUG_EVENT& ev) -> DWORD {
+        if (ev.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+            // The loader's break-in when the process has started is ours; the rest are its own.
+            if (broken || ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                return DBG_EXCEPTION_NOT_HANDLED;
+            broken = true;
+        }
+        if (ev.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+            std::wstring name = loadedName(proc.handle, ev.u.LoadDll);
+            std::lock_guard<std::mutex> hold(lock_);
+            loaded_.push_back(name);
+        }
+        return DBG_CONTINUE;
+    });
+    if (!gone) DebugActiveProcessStop(proc.pid);
 }
 
 Image capture(const RECT& r) {

@@ -57,8 +57,10 @@ struct Proc {
 };
 // Starts exe with the given arguments (each quoted as needed). env: variables to set;
 // an empty value removes the variable. The rest of this process's environment is kept.
+// flags: further process creation flags.
 Proc start(const std::wstring& exe, const std::vector<std::wstring>& args = {},
-           const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"");
+           const std::map<std::wstring, std::wstring>& env = {}, const std::wstring& workDir = L"",
+           DWORD flags = 0);
 // The exit code, or nothing when the process is still running at the deadline.
 std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
 // Ends the process and waits until it has gone (its files are then free).
@@ -164,6 +166,28 @@ private:
     DWORD pid_;
     std::atomic<bool> ready_{false}, failed_{false}, stop_{false};
     std::atomic<int> count_{0};
+    std::thread loop_;
+};
+
+// Starts a process as start() does, with this program as its debugger from its first
+// instruction, and records every DLL it loads, also one it unloads again soon after (as
+// a library's start-up code can): what starting it pulls in. The process's own
+// exceptions are passed back to it untouched. Detaches when it goes; `proc` then ends
+// the process if it still runs.
+class LoadWatch {
+public:
+    LoadWatch(const std::wstring& exe, const std::vector<std::wstring>& args = {},
+              const std::map<std::wstring, std::wstring>& env = {});
+    ~LoadWatch();
+    Proc proc; // no handle when the process could not be started
+    // The file names of the DLLs loaded so far, in lower case, in the order they came.
+    std::vector<std::wstring> loaded();
+private:
+    void run(const std::wstring& exe, const std::vector<std::wstring>& args,
+             const std::map<std::wstring, std::wstring>& env);
+    std::mutex lock_;
+    std::vector<std::wstring> loaded_;
+    std::atomic<bool> started_{false}, stop_{false};
     std::thread loop_;
 };
 
