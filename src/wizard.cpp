@@ -121,9 +121,12 @@ void command(int id) {
 
 std::string defaultDir() {
     // Run again over an installation: its folder, so that Install replaces it instead of
-    // making a second one, unless the folder rule would refuse or change it.
-    if (auto earlier = earlierInstallation(); earlier && installFolder(earlier->dir) == earlier->dir)
-        return earlier->dir;
+    // making a second one, unless the folder rule would refuse it or put a product folder
+    // inside it. Proposed as the rule cleans it.
+    if (auto earlier = earlierInstallation()) {
+        auto folder = installFolder(earlier->dir);
+        if (folder && *folder == cleanPath(earlier->dir)) return *folder;
+    }
     return defaultDirFrom(envVar("LOCALAPPDATA"), envVar("USERPROFILE"));
 }
 

@@ -13,6 +13,7 @@
 #include "runtime.h"
 #include "settings.h"
 #include "setup_ui.h"
+#include "strutil.h"
 
 using namespace drv;
 using namespace inst;
@@ -258,7 +259,7 @@ struct EarlierCase {
     bool exe;                          // Velmora.exe in the folder
     std::optional<std::string> marker; // velmora.dat in the folder
     int ticked;                        // the chooser's radio ticked at start
-    bool proposed;                     // the entry's folder is proposed, else the default
+    bool proposed;                     // the entry's folder is proposed (cleaned), else the default
     std::wstring folder = mine;        // where the two files are put
 };
 
@@ -310,7 +311,7 @@ TEST(InstallAgain, EarlierInstallationGivesLanguageAndFolder) {
         EXPECT_EQ(text(z.wnd), widen(langAt(c.ticked).Title));
         click(z.next);
         ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
-        EXPECT_EQ(text(z.dir), c.proposed ? *c.entry : proposedByDefault);
+        EXPECT_EQ(text(z.dir), c.proposed ? widen(cleanPath(narrow(*c.entry))) : proposedByDefault);
         kill(p);
     }
 }
