@@ -3,7 +3,6 @@
 #include "discovery.h"
 #include "install.h"
 #include "lang.h"
-#include "startup.h"
 #include "strutil.h"
 #include "win.h"
 

@@ -160,6 +160,12 @@ void install(std::string dir, bool desktop) {
     done(true);
 }
 
+std::optional<std::string> readMarker(const std::string& dir) {
+    auto marker = readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
+    if (!marker) return std::nullopt;
+    return std::string(trimSpace(*marker));
+}
+
 void startInstalled(const std::string& dir) {
     std::string exe = joinPath(dir, "Velmora.exe");
     startProcess(exe, quoteArg(exe), dir);

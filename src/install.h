@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ void install(std::string dir, bool desktop);
 // failed (a ".new" written before a failed rename stays).
 DWORD copyFile(const std::string& from, const std::string& to);
 void startInstalled(const std::string& dir);
+// The language marker in an installation folder, its white space trimmed; nothing when
+// it cannot be read.
+std::optional<std::string> readMarker(const std::string& dir);
 // The executables in dir that an upgrade renamed aside while they still ran (see
 // isAsideName): regular files only, never links or folders.
 std::vector<std::string> asideFiles(const std::string& dir);

@@ -24,12 +24,6 @@ Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std
     return Role::app;
 }
 
-std::optional<std::string> readMarker(const std::string& dir) {
-    auto marker = readFile(joinPath(dir, "velmora.dat"), smallFileLimit);
-    if (!marker) return std::nullopt;
-    return std::string(trimSpace(*marker));
-}
-
 void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
 void startUp() {

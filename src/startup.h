@@ -1,6 +1,5 @@
 // Process start: the fixed initialisation order and the choice of role.
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +10,6 @@ enum class Role { installer, app, uninstaller };
 // is named Velmora.exe in any letter case. Only an installed copy reads its arguments,
 // and only the exact "--uninstall" means anything.
 Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std::string>& args);
-
-// The language marker in an installation folder, its white space trimmed; nothing when
-// it cannot be read.
-std::optional<std::string> readMarker(const std::string& dir);
 
 // Keeps DLLs that sit beside the executable (a download folder) from ever being
 // loaded by name: only the system folder is searched.
