@@ -5,9 +5,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Debian's Wine starts every Windows program without its preloader, so nothing holds the
-# addresses Windows itself uses before the loader's C heap can take them. Linux 6 starts
-# the heap of a fixed-address program such as /usr/lib/wine/wine64 anywhere in the 1 GiB
-# above it, which covers the shared user data page at 0x7ffe0000. When the heap's first
+# addresses Windows itself uses before the loader's C heap can take them. The kernel here
+# (6.18) starts the heap of a fixed-address program such as /usr/lib/wine/wine64 anywhere
+# in the 1 GiB above it, which covers the shared user data page at 0x7ffe0000. When the heap's first
 # 132 KiB span that page (about one Wine start in 7,700) the new process ends before any
 # Windows code runs: CreateProcessW fails with error 1359, and Wine's only word, "failed
 # to map the shared user data", is hidden by WINEDEBUG. Without address randomization
