@@ -224,12 +224,7 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_DPICHANGED:
-        // Per-monitor aware: the window takes the rectangle the system suggests for the new
-        // scale, and the view follows through WM_SIZE. Full screen keeps covering its monitor.
-        if (!fullscreen) {
-            const RECT& r = *reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        dpiChanged(w, LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return 0;
     case msgActivate:
         // A later start of the app asked for this window instead of opening its own.
@@ -261,12 +256,9 @@ void runApp() {
     // user left it.
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     int width = std::min(dpi * 1200 / 96, cx - 40), height = std::min(dpi * 840 / 96, cy - 80);
-    RECT standard{(cx - width) / 2, (cy - height) / 2, 0, 0};
-    standard.right = standard.left + width;
-    standard.bottom = standard.top + height;
-    appWnd = CreateWindowExW(0, L"VLApp", L"Velmora", WS_OVERLAPPEDWINDOW, standard.left, standard.top, width, height,
-                             nullptr, nullptr, hInst, nullptr);
-    bool maximized = restorePlacement(appWnd, standard);
+    appWnd = CreateWindowExW(0, L"VLApp", L"Velmora", WS_OVERLAPPEDWINDOW, (cx - width) / 2, (cy - height) / 2, width,
+                             height, nullptr, nullptr, hInst, nullptr);
+    bool maximized = restorePlacement(appWnd);
     ShowWindow(appWnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(appWnd);
     appShown = true;

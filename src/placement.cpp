@@ -14,20 +14,51 @@ namespace {
 
 constexpr const char* fileName = "window.txt";
 
+// The window is being moved to its kept place: a change of scale on the way is expected.
+bool restoring;
+// The scale the window was last laid out at.
+int currentDpi;
+
 Box toBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT toRect(const Box& b) { return {b.left, b.top, b.right, b.bottom}; }
 
-BOOL CALLBACK addWorkArea(HMONITOR m, HDC, LPRECT, LPARAM areas) {
+using MonitorDpiFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+
+// The effective dpi of each monitor comes from shcore.dll (Windows 8.1 and later),
+// looked up at run time so that nothing is imported for it; the shell has it loaded in
+// any process that links shell32. Null where it is missing: then every monitor has the
+// screen's dpi.
+MonitorDpiFn monitorDpiFunction() {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return shcore ? reinterpret_cast<MonitorDpiFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+}
+
+struct Enumeration {
+    MonitorDpiFn dpiOf;
+    std::vector<Monitor> found;
+};
+
+std::optional<Monitor> describeMonitor(HMONITOR m, MonitorDpiFn dpiOf) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
-    if (GetMonitorInfoW(m, &mi)) reinterpret_cast<std::vector<Box>*>(areas)->push_back(toBox(mi.rcWork));
+    if (!GetMonitorInfoW(m, &mi)) return std::nullopt;
+    UINT x = 0, y = 0;
+    constexpr int effectiveDpi = 0; // MDT_EFFECTIVE_DPI
+    int d = dpiOf && dpiOf(m, effectiveDpi, &x, &y) == S_OK ? static_cast<int>(x) : dpi;
+    return Monitor{toBox(mi.rcMonitor), toBox(mi.rcWork), d >= lowestDpi ? d : dpi};
+}
+
+BOOL CALLBACK addMonitor(HMONITOR m, HDC, LPRECT, LPARAM data) {
+    auto* e = reinterpret_cast<Enumeration*>(data);
+    if (auto d = describeMonitor(m, e->dpiOf)) e->found.push_back(*d);
     return TRUE;
 }
 
-std::vector<Box> workAreas() {
-    std::vector<Box> areas;
-    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, reinterpret_cast<LPARAM>(&areas));
-    return areas;
+std::vector<Monitor> monitors() {
+    Enumeration e{monitorDpiFunction(), {}};
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&e));
+    return e.found;
 }
 
 void moveTo(HWND w, const RECT& r) {
@@ -45,27 +76,19 @@ int windowDpi(HWND w) {
     return d >= lowestDpi ? d : dpi;
 }
 
-bool restorePlacement(HWND w, const RECT& standard) {
+bool restorePlacement(HWND w) {
     std::string dir = dataDir();
-    if (dir.empty()) return false;
-    auto text = readFile(joinPath(dir, fileName), smallFileLimit);
-    auto kept = text ? parseWindowFile(*text) : std::nullopt;
-    if (!kept) return false;
-    std::vector<Box> areas = workAreas();
-    auto there = usableRect(*kept, kept->dpi, areas);
-    if (!there) return false;
-    // Made on the kept monitor first, so that the dpi read next is that monitor's.
-    moveTo(w, toRect(*there));
-    int now = windowDpi(w);
-    if (now != kept->dpi) {
-        there = usableRect(*kept, now, areas);
-        if (!there) {
-            moveTo(w, standard);
-            return false;
-        }
-        moveTo(w, toRect(*there));
+    Restore how;
+    if (!dir.empty()) {
+        auto text = readFile(joinPath(dir, fileName), smallFileLimit);
+        auto kept = text ? parseWindowFile(*text) : std::nullopt;
+        if (kept) how = restoreMoves(*kept, monitors());
     }
-    return kept->maximized;
+    restoring = true;
+    for (const Box& b : how.moves) moveTo(w, toRect(b));
+    restoring = false;
+    currentDpi = windowDpi(w);
+    return how.maximized;
 }
 
 void savePlacement(HWND w) {
@@ -73,17 +96,29 @@ void savePlacement(HWND w) {
     wp.length = sizeof wp;
     if (fullscreen) wp = savedPlacement;
     else if (!GetWindowPlacement(w, &wp)) return;
-    // The restored rectangle is in workspace coordinates, which start at the corner of the
-    // monitor's work area rather than of the monitor (they differ by a taskbar at the top
-    // or left).
-    RECT r = wp.rcNormalPosition;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi))
-        OffsetRect(&r, mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top);
+    // The restored rectangle is counted from the corner of the work area of the monitor
+    // the window is on.
+    auto m = describeMonitor(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), nullptr);
+    Box r = toBox(wp.rcNormalPosition);
+    if (m) r = screenFromWorkspace(r, *m);
     bool maximized = wp.showCmd == SW_SHOWMAXIMIZED ||
                      (wp.showCmd == SW_SHOWMINIMIZED && (wp.flags & WPF_RESTORETOMAXIMIZED));
     std::string dir = dataDir();
     if (dir.empty() || !makeDirs(dir)) return;
-    writeNewFile(joinPath(dir, fileName), formatWindowFile({toBox(r), maximized, windowDpi(w)}));
+    writeNewFile(joinPath(dir, fileName), formatWindowFile({r, maximized, windowDpi(w)}));
+}
+
+void dpiChanged(HWND w, int newDpi, const RECT& suggested) {
+    if (newDpi < lowestDpi) newDpi = currentDpi ? currentDpi : dpi;
+    if (fullscreen) {
+        // Full screen keeps covering its monitor; the place it goes back to follows the
+        // new scale, as the window itself would have.
+        if (currentDpi && currentDpi != newDpi)
+            savedPlacement.rcNormalPosition = toRect(scaleBox(toBox(savedPlacement.rcNormalPosition), currentDpi, newDpi));
+    } else if (!restoring) {
+        // Per-monitor aware: the window takes the rectangle the system suggests for the
+        // new scale, and the view follows through WM_SIZE.
+        moveTo(w, suggested);
+    }
+    currentDpi = newDpi;
 }

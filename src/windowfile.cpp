@@ -76,3 +76,24 @@ std::optional<Box> usableRect(const WindowFile& kept, int32_t dpiNow, const std:
             return r;
     return std::nullopt;
 }
+
+Restore restoreMoves(const WindowFile& kept, const std::vector<Monitor>& monitors) {
+    const Monitor* home = nullptr;
+    int64_t most = 0;
+    for (const Monitor& m : monitors) {
+        const Box& k = kept.rect;
+        int64_t area = overlap(k.left, k.right, m.rect.left, m.rect.right) * overlap(k.top, k.bottom, m.rect.top, m.rect.bottom);
+        if (area > most) most = area, home = &m;
+    }
+    if (!home) return {};
+    std::vector<Box> areas;
+    for (const Monitor& m : monitors) areas.push_back(m.work);
+    auto r = usableRect(kept, home->dpi, areas);
+    if (!r) return {};
+    return {{*r, *r}, kept.maximized};
+}
+
+Box screenFromWorkspace(const Box& r, const Monitor& windowMonitor) {
+    int32_t dx = windowMonitor.work.left - windowMonitor.rect.left, dy = windowMonitor.work.top - windowMonitor.rect.top;
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}

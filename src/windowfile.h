@@ -43,3 +43,29 @@ Box scaleBox(const Box& b, int32_t fromDpi, int32_t toDpi);
 // at least 320 × 240 at 96 dpi, and overlapping one of the work areas by at least
 // 100 × 50 pixels. Nothing when it is not usable so.
 std::optional<Box> usableRect(const WindowFile& kept, int32_t dpiNow, const std::vector<Box>& workAreas);
+
+// A monitor as the system reports it: the whole of it, its work area (without the
+// taskbar) and its scale as a dpi.
+struct Monitor {
+    Box rect, work;
+    int32_t dpi = 96;
+};
+
+// How a kept place is brought back. The window, made at its standard place on the main
+// monitor, is first moved onto the monitor it was kept on, then given its rectangle at
+// that monitor's scale: the change of scale happens on the first move, so the second
+// one is already at the right scale and the window opens at exactly its kept size.
+// No moves: the standard place.
+struct Restore {
+    std::vector<Box> moves; // in order, in screen pixels
+    bool maximized = false;
+};
+// The monitor the kept rectangle overlapped most (as Windows decides a window's
+// monitor) is the one it goes back to, scaled to that monitor's dpi should the scale
+// there have changed; usable as usableRect says. A kept monitor that is gone gives no
+// moves.
+Restore restoreMoves(const WindowFile& kept, const std::vector<Monitor>& monitors);
+// A restored rectangle as the window's placement gives it, in workspace coordinates
+// (counted from the corner of its monitor's work area, which differs from the monitor's
+// corner by a taskbar at the top or left), turned into screen pixels with that monitor.
+Box screenFromWorkspace(const Box& r, const Monitor& windowMonitor);

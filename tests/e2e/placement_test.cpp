@@ -102,7 +102,8 @@ TEST(AppPlacement, UnusableFilesGiveTheStandardPlace) {
 }
 
 // The monitor's scale changes while the app runs: the window takes the rectangle the
-// system suggests and the view follows; in full screen it keeps covering the screen.
+// system suggests and the view follows; in full screen it keeps covering the screen, and
+// the place it goes back to is scaled.
 TEST(AppPlacement, FollowsAChangeOfScale) {
     installApp();
     Running app = runApp();
@@ -117,6 +118,9 @@ TEST(AppPlacement, FollowsAChangeOfScale) {
     ASSERT_TRUE(waitFor([&] { return isFullscreen(app.wnd); }, seenApp(app)));
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "dpi 96 10 10 500 500"));
     EXPECT_TRUE(isFullscreen(app.wnd)) << describeWindow(app.wnd);
+    // The place it goes back to followed the scale from 144 to 96 dpi, its corner kept.
+    PostMessageW(app.wnd, WM_KEYDOWN, VK_F11, 0);
+    EXPECT_TRUE(waitFor([&] { return framedAt(app.wnd, RECT{100, 50, 900, 516}); }, seenApp(app)));
     closeApp(app);
 }
 

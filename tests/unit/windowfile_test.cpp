@@ -1,6 +1,10 @@
 // The window file: what is read back, what is refused, and when a kept place is used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "windowfile.h"
 
 namespace {
@@ -105,6 +109,101 @@ TEST(WindowFile, UsedOnlyWhereItCanBeSeenAndIsLargeEnough) {
     for (const Case& c : cases) {
         auto got = usableRect(c.kept, c.dpiNow, c.areas ? *c.areas : none);
         EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+// The window system as far as a restore meets it: a window moved onto a monitor of
+// another scale gets WM_DPICHANGED with its rectangle scaled to the new scale (corner
+// kept), and takes it unless it is being restored; its placement counts the restored
+// rectangle from the corner of its monitor's work area.
+struct ModelWindow {
+    Box rect;
+    int32_t dpi;
+};
+
+const Monitor& monitorOf(const Box& r, const std::vector<Monitor>& monitors) {
+    const Monitor* best = &monitors[0];
+    int64_t most = 0;
+    for (const Monitor& m : monitors) {
+        int64_t w = std::max<int64_t>(0, int64_t(std::min(r.right, m.rect.right)) - std::max(r.left, m.rect.left));
+        int64_t h = std::max<int64_t>(0, int64_t(std::min(r.bottom, m.rect.bottom)) - std::max(r.top, m.rect.top));
+        if (w * h > most) most = w * h, best = &m;
+    }
+    return *best;
+}
+
+void moveModel(ModelWindow& w, const Box& to, const std::vector<Monitor>& monitors, bool restoring) {
+    w.rect = to;
+    const Monitor& m = monitorOf(to, monitors);
+    if (m.dpi == w.dpi) return;
+    if (!restoring) w.rect = scaleBox(to, w.dpi, m.dpi);
+    w.dpi = m.dpi;
+}
+
+// One start and close: made at the standard place on the main monitor, restored, then
+// kept as the app keeps it.
+WindowFile startAndClose(const WindowFile& kept, const std::vector<Monitor>& monitors, const Box& standard,
+                         ModelWindow& w) {
+    w = {standard, monitors[0].dpi};
+    Restore how = restoreMoves(kept, monitors);
+    for (const Box& b : how.moves) moveModel(w, b, monitors, true);
+    const Monitor& m = monitorOf(w.rect, monitors);
+    const int32_t dx = m.work.left - m.rect.left, dy = m.work.top - m.rect.top;
+    const Box workspace{w.rect.left - dx, w.rect.top - dy, w.rect.right - dx, w.rect.bottom - dy};
+    return {screenFromWorkspace(workspace, m), how.maximized, w.dpi};
+}
+
+std::string show(const Box& b) {
+    return std::to_string(b.left) + " " + std::to_string(b.top) + " " + std::to_string(b.right) + " " +
+           std::to_string(b.bottom);
+}
+
+TEST(WindowRestore, OpensAtItsKeptSizeOnAMonitorOfAnyScaleStartAfterStart) {
+    // Main monitor first, as the system lists it.
+    const std::vector<Monitor> mainAt150 = {{{0, 0, 2880, 1620}, {0, 0, 2880, 1560}, 144},
+                                            {{2880, 0, 4800, 1080}, {2880, 0, 4800, 1040}, 96}};
+    const std::vector<Monitor> mainAt100 = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96},
+                                            {{1920, -200, 4800, 1420}, {1920, -200, 4800, 1360}, 144}};
+    const std::vector<Monitor> leftTaskbar = {{{0, 0, 1920, 1080}, {62, 0, 1920, 1080}, 96}};
+    const std::vector<Monitor> topTaskbarOnSecond = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96},
+                                                     {{-2560, 0, 0, 1440}, {-2560, 48, 0, 1440}, 120}};
+    struct Case {
+        const char* what;
+        const std::vector<Monitor>* monitors;
+        WindowFile kept;
+        std::optional<Box> want; // nothing: the standard place
+    };
+    const Case cases[] = {
+        {"main at 150 %, kept at 100 %", &mainAt150, {{3000, 100, 4200, 940}, false, 96}, Box{3000, 100, 4200, 940}},
+        {"main at 150 %, kept there", &mainAt150, {{100, 80, 1900, 1340}, false, 144}, Box{100, 80, 1900, 1340}},
+        {"main at 100 %, kept at 150 %", &mainAt100, {{2000, 0, 3800, 1260}, true, 144}, Box{2000, 0, 3800, 1260}},
+        {"taskbar at the left", &leftTaskbar, {{62, 0, 1262, 840}, false, 96}, Box{62, 0, 1262, 840}},
+        {"taskbar at the top of a 125 % monitor", &topTaskbarOnSecond, {{-2400, 48, -900, 1098}, true, 120},
+         Box{-2400, 48, -900, 1098}},
+        {"kept on a monitor that is gone", &mainAt100, {{5000, 100, 6200, 940}, false, 96}, std::nullopt},
+        {"its monitor now at another scale", &mainAt150, {{3000, 100, 3800, 660}, false, 120},
+         Box{3000, 100, 3640, 548}},
+    };
+    const Box standard{360, 120, 1560, 960};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore how = restoreMoves(c.kept, *c.monitors);
+        if (!c.want) {
+            EXPECT_TRUE(how.moves.empty());
+            continue;
+        }
+        ASSERT_EQ(how.moves.size(), 2u);
+        EXPECT_EQ(how.moves[0], *c.want) << show(how.moves[0]);
+        EXPECT_EQ(how.moves[1], *c.want) << show(how.moves[1]);
+        EXPECT_EQ(how.maximized, c.kept.maximized);
+        WindowFile kept = c.kept;
+        for (int start = 1; start <= 5; start++) {
+            ModelWindow w;
+            kept = startAndClose(kept, *c.monitors, standard, w);
+            EXPECT_EQ(w.rect, *c.want) << "start " << start << ": " << show(w.rect);
+            EXPECT_EQ(kept.rect, *c.want) << "start " << start << ": kept " << show(kept.rect);
+            EXPECT_EQ(kept.maximized, c.kept.maximized) << "start " << start;
+        }
     }
 }
 
