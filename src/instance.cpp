@@ -54,10 +54,16 @@ std::string instanceName(const std::string& dataDir) {
 bool claimInstance(const std::string& dataDir) {
     std::string name = instanceName(dataDir);
     instanceMutex = CreateMutexW(nullptr, TRUE, u16(name));
-    bool another = instanceMutex && GetLastError() == ERROR_ALREADY_EXISTS;
+    DWORD error = GetLastError();
+    // A mutex that exists but may not be opened is held by an app that runs elevated, or
+    // as another user in this session: another app all the same, on the same profile.
+    bool denied = !instanceMutex && error == ERROR_ACCESS_DENIED;
+    bool another = denied || (instanceMutex && error == ERROR_ALREADY_EXISTS);
     mapWindowRecord(name);
     // Without the mutex there is no telling: this start goes on as the app.
     if (!another) return true;
+    // Its window, if its record can be read at all, is the only thing to look for.
+    if (denied && !windowRecord) return false;
     const uint64_t deadline = GetTickCount64() + windowPatience;
     for (;;) {
         HWND w = windowRecord ? *static_cast<HWND volatile*>(windowRecord) : nullptr;
@@ -67,7 +73,7 @@ bool claimInstance(const std::string& dataDir) {
         }
         // The running one ended (fell back to the browser, say): this start owns the
         // mutex now and is the app.
-        DWORD r = WaitForSingleObject(instanceMutex, 50);
+        DWORD r = instanceMutex ? WaitForSingleObject(instanceMutex, 50) : (Sleep(50), WAIT_TIMEOUT);
         if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
         if (GetTickCount64() >= deadline) return false;
     }

@@ -127,6 +127,31 @@ TEST(AppSecondStart, WaitsForARunningAppThatHasNoWindowYet) {
     CloseHandle(held);
 }
 
+// An app that runs elevated, or as another user of this session, holds the name with an
+// access list this start may not open: that is another app all the same, and the start
+// ends without a window or a runtime of its own on the profile.
+TEST(AppSecondStart, ANameThatMayNotBeOpenedIsAnotherApp) {
+    installApp();
+    const std::wstring name = widen(instanceName(narrow(dataFolder)));
+    // No entries at all: nobody may open either object.
+    SECURITY_DESCRIPTOR sd;
+    ACL acl;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&acl, sizeof acl, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+    Handle held(CreateMutexW(&sa, TRUE, name.c_str()));
+    Handle record(CreateFileMappingW(INVALID_HANDLE_VALUE, &sa, PAGE_READWRITE, 0, sizeof(HWND), (name + L"-window").c_str()));
+    ASSERT_TRUE(held && record);
+    ASSERT_FALSE(Handle(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()))) << "the access list is not enforced here";
+
+    Proc denied = startApp();
+    EXPECT_TRUE(exitsWith(denied, 0));
+    EXPECT_TRUE(topWindows(0, L"VLApp").empty());
+    EXPECT_EQ(runtimeStarts(), 0) << seenLog();
+    EXPECT_TRUE(fakeBrowserLog(chrome).empty());
+}
+
 // Only the app is single: the installer (any copy not installed) and the uninstaller start
 // while it runs.
 TEST(AppSecondStart, InstallerAndUninstallerStillStart) {
