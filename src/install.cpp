@@ -15,11 +15,6 @@
 
 namespace {
 
-DWORD lastError() {
-    DWORD e = GetLastError();
-    return e ? e : ERROR_GEN_FAILURE;
-}
-
 // Each step boundary is shown for a moment, so that the bar visibly moves.
 void progress(int percent) {
     PostMessageW(wizWnd, msgProgress, percent, 0);
@@ -52,13 +47,27 @@ void writeUninstallEntry(const std::string& dir) {
     RegCloseKey(key);
 }
 
-// Puts this executable in place of the installed one. Its running copies are closed
-// first; one that stays (hung, or without a window to close) keeps its file, which is
-// renamed aside: a running executable cannot be replaced or deleted, but it can be
-// renamed. Its next start, or the uninstaller, deletes it.
+// Puts this executable in place of the installed one, so that an executable stays at
+// exe at every moment, old or new. The new bytes are written beside it first: a write
+// that fails (a full disk, a folder in the way) leaves the installation and its running
+// copies as they were. Then the running copies are closed; one that stays (hung,
+// without a window, started from a share) keeps its file, renamed aside, since a
+// running executable cannot be replaced but can be renamed (its next start, or the
+// uninstaller, deletes it). Should the new file still not take the name, the one set
+// aside gets it back.
 bool replaceExecutable(const std::string& exe) {
-    if (!closeRunningCopies({exe}) && !moveReplace(exe, exe + ".old" + uniqueSuffix())) return false;
-    return copyFile(exePath(), exe) == ERROR_SUCCESS;
+    const std::string fresh = exe + ".new";
+    if (!writeCopy(exePath(), fresh)) return false;
+    // No copy runs from exe now: a refusal is another program holding it for a moment.
+    auto putInPlace = [&] { return retryWhileHeld([&] { return moveReplace(fresh, exe); }, true); };
+    if (closeRunningCopies({exe})) return putInPlace();
+    // On a share, where copies are not looked for, nothing may hold the file after all.
+    if (moveReplace(fresh, exe)) return true;
+    const std::string aside = exe + ".old" + uniqueSuffix();
+    if (!retryWhileHeld([&] { return moveReplace(exe, aside); }, false)) return false;
+    if (putInPlace()) return true;
+    retryWhileHeld([&] { return moveReplace(aside, exe); }, false);
+    return false;
 }
 
 } // namespace
@@ -79,20 +88,15 @@ std::vector<std::string> asideFiles(const std::string& dir) {
     return out;
 }
 
-void deleteAsideFiles(const std::string& dir) {
+void deleteAsideFiles(const std::string& dir, uint64_t patience) {
     std::string self = exePath();
     for (const std::string& f : asideFiles(dir))
-        if (!sameFile(f, self)) deleteFile(f);
+        if (!sameFile(f, self)) retryWhileHeld([&] { return deleteFile(f); }, false, patience);
 }
 
-DWORD copyFile(const std::string& from, const std::string& to) {
+bool writeCopy(const std::string& from, const std::string& to) {
     auto data = readFile(from);
-    if (!data) return lastError();
-    std::string temp = to + ".new";
-    if (!writeNewFile(temp, *data)) return lastError();
-    // One replacing rename: an executable stays at `to` all the time, old or new.
-    if (!moveReplace(temp, to)) return lastError();
-    return ERROR_SUCCESS;
+    return data && writeNewFile(to, *data);
 }
 
 std::string protectedFolderSddl(const std::string& userSid) {

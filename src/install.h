@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,9 @@ inline constexpr const char* uninstallKey = "Software\\Microsoft\\Windows\\Curre
 
 // Runs on its own thread from start to end; dir is absolute and ends in Velmora.
 void install(std::string dir, bool desktop);
-// Copies through dest + ".new" (made anew, never written through whatever stood
-// there), then one rename over dest: ERROR_SUCCESS, or the error of the step that
-// failed (a ".new" written before a failed rename stays).
-DWORD copyFile(const std::string& from, const std::string& to);
+// Writes the bytes of `from` as a new file at `to` (made anew, never written through
+// whatever stood there); false when either step fails.
+bool writeCopy(const std::string& from, const std::string& to);
 void startInstalled(const std::string& dir);
 // The language marker in an installation folder, its white space trimmed; nothing when
 // it cannot be read.
@@ -28,9 +28,10 @@ std::optional<std::string> readMarker(const std::string& dir);
 // The executables in dir that an upgrade renamed aside while they still ran (see
 // isAsideName): regular files only, never links or folders.
 std::vector<std::string> asideFiles(const std::string& dir);
-// Deletes them, quietly: one still running stays for a later try. Never this process's
-// own executable.
-void deleteAsideFiles(const std::string& dir);
+// Deletes them, quietly: one still running stays for a later try. One that another
+// process holds without sharing it (a scanner) is tried again for up to `patience` ms.
+// Never this process's own executable.
+void deleteAsideFiles(const std::string& dir, uint64_t patience = 0);
 // The access list of a folder the installation makes, as SDDL: full control for the
 // user (by SID), SYSTEM and Administrators, inherited by what is made inside, and
 // nothing inherited from the parent.

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
+#include "strutil.h"
 #include "win.h"
 
 namespace {
@@ -21,23 +24,41 @@ std::string imagePath(HANDLE process) {
     return wstr(buf.c_str());
 }
 
+// The names a process list may give for these files: each one's own and its short
+// (8.3) name, case folded.
+std::vector<std::string> imageNames(const std::vector<std::string>& images) {
+    std::vector<std::string> out;
+    for (const std::string& i : images) {
+        out.push_back(foldCase(baseName(i)));
+        std::string alias = shortPath(i);
+        if (!alias.empty()) out.push_back(foldCase(baseName(alias)));
+    }
+    return out;
+}
+
 bool isCopy(HANDLE process, const std::vector<std::string>& images) {
     std::string image = imagePath(process);
-    if (image.empty()) return false;
+    // A program run from a share cannot be one of these local files, and opening its
+    // image could wait on a server that has gone away.
+    if (image.empty() || onNetworkVolume(image)) return false;
     for (const std::string& i : images)
         if (sameFile(image, i)) return true;
     return false;
 }
 
-// Other processes of these images, each opened to be waited on and nothing more.
+// Other processes of these images, each opened to be waited on and nothing more. Only
+// a process whose image has one of the images' names is opened at all.
 std::vector<Copy> findCopies(const std::vector<std::string>& images) {
     std::vector<Copy> out;
+    const std::vector<std::string> names = imageNames(images);
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snap == INVALID_HANDLE_VALUE) return out;
     PROCESSENTRY32W pe{};
     pe.dwSize = sizeof pe;
     for (BOOL more = Process32FirstW(snap, &pe); more; more = Process32NextW(snap, &pe)) {
         if (pe.th32ProcessID == GetCurrentProcessId()) continue;
+        std::string name = foldCase(baseName(wstr(pe.szExeFile)));
+        if (std::find(names.begin(), names.end(), name) == names.end()) continue;
         HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pe.th32ProcessID);
         if (!p) continue;
         if (isCopy(p, images)) out.push_back({pe.th32ProcessID, p, false});
@@ -61,7 +82,14 @@ bool askToClose(DWORD pid) {
 } // namespace
 
 bool closeRunningCopies(const std::vector<std::string>& images) {
-    std::vector<Copy> copies = findCopies(images);
+    std::vector<std::string> present;
+    for (const std::string& i : images) {
+        if (onNetworkVolume(i)) return false;
+        if (isFile(i)) present.push_back(i);
+    }
+    // Nothing installed: nothing can run from it, and no process need be looked at.
+    if (present.empty()) return true;
+    std::vector<Copy> copies = findCopies(present);
     for (Copy& c : copies) c.asked = askToClose(c.pid);
     // One deadline for all: they close side by side.
     ULONGLONG until = GetTickCount64() + 10000;

@@ -71,7 +71,7 @@ void uninstall(const std::string& installDir) {
     std::vector<std::string> images = asideFiles(installDir);
     images.push_back(joinPath(installDir, "Velmora.exe"));
     closeRunningCopies(images);
-    deleteAsideFiles(installDir);
+    deleteAsideFiles(installDir, sharingPatience);
 
     for (GUID folder : {FOLDERID_Programs, FOLDERID_Desktop}) {
         std::string where = knownFolder(folder);

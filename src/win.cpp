@@ -153,6 +153,25 @@ bool isLink(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+std::string shortPath(const std::string& path) {
+    U16 p = u16(path);
+    if (!p) return {};
+    DWORD n = GetShortPathNameW(p, nullptr, 0);
+    if (n == 0) return {};
+    std::vector<wchar_t> buf(n);
+    DWORD got = GetShortPathNameW(p, buf.data(), n);
+    if (got == 0 || got >= n) return {};
+    return wstr(buf.data());
+}
+
+bool onNetworkVolume(const std::string& path) {
+    std::string p = cleanPath(path);
+    if (p.starts_with("\\\\?\\UNC\\") || (p.starts_with("\\\\") && !isDevicePath(p))) return true;
+    if (isDevicePath(p)) p = p.substr(4);
+    if (p.size() < 2 || p[1] != ':') return false;
+    return GetDriveTypeW(u16(p.substr(0, 2) + "\\")) == DRIVE_REMOTE;
+}
+
 namespace {
 
 // Volume and file index of what the path names, links followed; folders too.

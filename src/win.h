@@ -53,6 +53,11 @@ bool isFile(const std::string& path);
 bool makeDirs(const std::string& path, SECURITY_ATTRIBUTES* security = nullptr);
 // A junction or symbolic link (the entry itself, not followed).
 bool isLink(const std::string& path);
+// The short (8.3) spelling of an existing path; empty when it has none or is missing.
+std::string shortPath(const std::string& path);
+// A path on a share or a mapped network drive; judged by its spelling and its drive's
+// type, without opening anything on it.
+bool onNetworkVolume(const std::string& path);
 // The same file, however each path spells it (short names, letter case, separators):
 // same volume and file index. False when either cannot be opened.
 bool sameFile(const std::string& a, const std::string& b);
@@ -65,6 +70,26 @@ std::string systemDir();
 bool deleteFile(const std::string& path);
 // Renames, replacing a file of the destination's name.
 bool moveReplace(const std::string& from, const std::string& to);
+// How long a file that another process holds without sharing it is waited for: a virus
+// scanner or the indexer often keeps a file open for a second or two after its program
+// has ended.
+inline constexpr uint64_t sharingPatience = 5000;
+// Runs op (a file operation that sets the last error when it fails) again while it fails
+// because another process holds the file, until `patience` ms have passed. A held file
+// gives a sharing violation; a rename over one is refused as access denied instead,
+// which counts as held only where the caller says so (denied), since a running program's
+// file is refused in the same way and does not go away by waiting.
+template <typename Op>
+bool retryWhileHeld(Op op, bool denied, uint64_t patience = sharingPatience) {
+    const uint64_t until = GetTickCount64() + patience;
+    for (;;) {
+        if (op()) return true;
+        DWORD e = GetLastError();
+        bool held = e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || (denied && e == ERROR_ACCESS_DENIED);
+        if (!held || GetTickCount64() >= until) return false;
+        Sleep(100);
+    }
+}
 // Deletes the folder and everything below it, going on past what cannot be deleted
 // (which stays). Links inside are removed, never followed; read-only entries, paths
 // past MAX_PATH and names ending in a dot or blank go too. True when nothing is left

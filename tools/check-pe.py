@@ -27,9 +27,9 @@ ALLOWED_IMPORTS = {
         CreateMutexW CreateProcessW CreateThread CreateToolhelp32Snapshot
         DeleteCriticalSection DeleteFileW EnterCriticalSection FindClose FindFirstFileExW
         FindFirstFileW FindNextFileW FindResourceW GetCommandLineW GetCurrentProcess
-        GetCurrentProcessId GetCurrentThreadId GetEnvironmentVariableW GetFileAttributesW
+        GetCurrentProcessId GetCurrentThreadId GetDriveTypeW GetEnvironmentVariableW GetFileAttributesW
         GetFileInformationByHandle GetLastError GetModuleFileNameW GetModuleHandleW
-        GetProcAddress GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
+        GetProcAddress GetShortPathNameW GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
         GetTempPathW GetTickCount64 GetWindowsDirectoryW InitializeCriticalSection
         InitOnceExecuteOnce LeaveCriticalSection LoadLibraryExW LoadResource LocalFree
         LockResource lstrcmpW MapViewOfFile MoveFileExW OpenProcess Process32FirstW

@@ -21,9 +21,17 @@ cp /usr/share/wine/fonts/*.ttf "$tpl/drive_c/windows/Fonts/" 2>/dev/null || true
 for d in "$tpl"/drive_c/users/*/*; do
   if [ -L "$d" ]; then rm "$d"; mkdir -p "$d"; fi
 done
+# N: is a network drive as the system reports it (GetDriveType), for what the installer
+# does on a share; its folder lies inside the prefix, so that every copy has its own. Wine
+# reads drive types when it starts, so this belongs in the template.
+mkdir -p "$tpl/drive_n"
+ln -s ../drive_n "$tpl/dosdevices/n:"
 reg=$(mktemp --suffix=.reg)
 cat > "$reg" <<REG
 REGEDIT4
+
+[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]
+"n:"="network"
 
 [HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
 "Managed"="N"

@@ -2,7 +2,10 @@
 // what it posts, and where it stops when a step fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "checks.h"
 #include "driver.h"
@@ -14,6 +17,7 @@ using namespace inst;
 namespace {
 
 const std::wstring dir = oddParent + L"\\Velmora";
+const std::wstring installed = dir + L"\\Velmora.exe";
 
 std::string probeBytes() { return *readBytes(installProbeExe()); }
 
@@ -99,6 +103,21 @@ const FailCase failCases[] = {
          return Proc{};
      },
      15, [] { EXPECT_FALSE(exists(dir + L"\\Velmora.exe")); }},
+    // Nothing is closed or set aside before the new file exists: the app that would not
+    // close keeps running from the installed file.
+    {"new_file_cannot_be_written_while_an_app_will_not_close",
+     [] {
+         makeDirs(dir + L"\\Velmora.exe.new\\kept");
+         EXPECT_TRUE(copyTo(fakeAppExe(), installed));
+         Proc app = start(installed, {L"--ignore-close"});
+         EXPECT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+         return app;
+     },
+     15,
+     [] {
+         EXPECT_EQ(readBytes(installed), readBytes(fakeAppExe()));
+         EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+     }},
     {"rename_fails_and_new_file_stays",
      [] {
          makeDirs(dir + L"\\Velmora.exe\\in the way");
@@ -143,6 +162,9 @@ TEST_P(InstallWorkerFails, StopsAtTheFailedStepWithNothingAfter) {
     c.check();
     // Nothing of the later steps happened.
     expectNoShortcutsOrEntry();
+    if (running.handle) {
+        EXPECT_FALSE(waitExit(running, 0ms)) << "the running copy was ended";
+    }
     kill(running);
 }
 
@@ -162,8 +184,6 @@ struct RunningCase {
 };
 
 void PrintTo(const RunningCase& c, std::ostream* os) { *os << c.label; }
-
-const std::wstring installed = dir + L"\\Velmora.exe";
 
 const RunningCase runningCases[] = {
     {"app_closes_when_asked", installed, Program::app, true, true},
@@ -233,5 +253,105 @@ INSTANTIATE_TEST_SUITE_P(Files, InstallWorkerLinks, testing::Values(L"Velmora.ex
                              for (char& ch : name) if (ch == '.') ch = '_';
                              return name;
                          });
+
+// A file held without delete sharing, as a virus scanner or the indexer holds one for a
+// moment: released once `until` has happened and `then` has passed after it.
+class Holder {
+public:
+    Holder(const std::wstring& path, std::function<bool()> until, Ms then)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)),
+          thread_([this, until, then] {
+              waitUntil(until, patience + 60000ms);
+              // The hold itself lasts this long: it is the fault being shown, not a wait.
+              std::this_thread::sleep_for(then);
+              release();
+          }) {}
+    ~Holder() {
+        thread_.join();
+        release();
+    }
+    bool holding() const { return file_ != INVALID_HANDLE_VALUE; }
+private:
+    void release() {
+        HANDLE f = file_.exchange(INVALID_HANDLE_VALUE);
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+    std::atomic<HANDLE> file_;
+    std::thread thread_;
+};
+
+// The app closes when asked, but its file stays held for 2 s after it has ended: the
+// replacing rename waits for it, and the upgrade completes with nothing set aside.
+TEST(InstallWorkerUpgrade, WaitsForAClosedAppsFileHeldForAMoment) {
+    ASSERT_TRUE(copyTo(fakeAppExe(), installed));
+    Proc app = start(installed);
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    Holder scanner(installed, [&] { return waitExit(app, 0ms).has_value(); }, 2000ms);
+    ASSERT_TRUE(scanner.holding()) << GetLastError();
+
+    EXPECT_EQ(runWorker(dir, true, "kmr"), successMessages());
+    EXPECT_TRUE(exitsWith(app, 0));
+    expectInstalled(dir, "kmr", probeBytes(), true);
+    EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+    // It really waited for the file (the step covers closing the app as well).
+    auto t = lastRunTimes();
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_GE(t[2] - t[1], 2000);
+}
+
+// An app that will not close is set aside; when the new file then cannot take the name
+// within the wait (held by another program), the set-aside file gets its name back: the
+// installed executable is the old one again and the app keeps running from it.
+TEST(InstallWorkerUpgrade, GivesTheOldFileItsNameBackWhenTheNewOneCannotTakeIt) {
+    ASSERT_TRUE(copyTo(fakeAppExe(), installed));
+    Proc app = start(installed, {L"--ignore-close"});
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    const std::wstring fresh = installed + L".new";
+    std::atomic<bool> finished{false};
+    // The new file appears at once and stays while the worker waits 10 s for the app:
+    // time enough to take hold of it.
+    std::unique_ptr<Holder> held;
+    std::thread taker([&] {
+        if (waitUntil([&] { return exists(fresh); })) held = std::make_unique<Holder>(fresh, [&] { return finished.load(); }, 0ms);
+    });
+    auto want = progressUpTo(15);
+    want.push_back("done 0");
+    EXPECT_EQ(runWorker(dir, true, "kmr"), want);
+    finished = true;
+    taker.join();
+    ASSERT_TRUE(held && held->holding()) << "the new file was never held";
+    held.reset();
+    EXPECT_EQ(readBytes(installed), readBytes(fakeAppExe()));
+    EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+    EXPECT_FALSE(waitExit(app, 0ms)) << "the app was ended";
+    expectNoShortcutsOrEntry();
+    kill(app);
+}
+
+// On a network drive (N: in the test prefix) no process is looked at, since a server
+// that has gone away would hold the installer for the network's time-out: a file that
+// nothing holds is replaced at once, and one that a copy runs from is set aside at once,
+// the copy never asked to close.
+TEST(InstallWorkerUpgrade, OnANetworkDriveARunningCopyIsSetAsideNotWaitedFor) {
+    const std::wstring share = L"N:\\Velmora", exe = share + L"\\Velmora.exe";
+    ASSERT_EQ(GetDriveTypeW(L"N:\\"), DRIVE_REMOTE) << "the template prefix has no network drive";
+    ASSERT_TRUE(copyTo(fakeAppExe(), exe));
+    EXPECT_EQ(runWorker(share, false, "kmr"), successMessages());
+    EXPECT_EQ(readBytes(exe), probeBytes());
+    EXPECT_TRUE(leftAside(share).empty()) << describeFolder(share);
+
+    ASSERT_TRUE(copyTo(fakeAppExe(), exe));
+    Proc app = start(exe);
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    EXPECT_EQ(runWorker(share, false, "kmr"), successMessages());
+    EXPECT_EQ(readBytes(exe), probeBytes());
+    auto aside = leftAside(share);
+    ASSERT_EQ(aside.size(), 1u) << describeFolder(share);
+    EXPECT_EQ(readBytes(aside[0]), readBytes(fakeAppExe()));
+    // It closes when asked: still running, it never was.
+    EXPECT_FALSE(waitExit(app, 0ms)) << "the copy was asked to close";
+    kill(app);
+}
 
 } // namespace

@@ -136,9 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, InstallThroughWizard,
 
 struct WizardFailCase {
     const char* label;
-    std::function<Proc()> setUp;
+    std::function<Proc()> setUp; // may start a copy of the installation, which must outlive the failure
     int lastProgress;
     std::function<void()> clear; // takes the obstacle away for a second try
+    std::function<void()> check = [] {};
 };
 
 void PrintTo(const WizardFailCase& c, std::ostream* os) { *os << c.label; }
@@ -150,6 +151,25 @@ const WizardFailCase wizardFailCases[] = {
      [] {
          DeleteFileW((dir + L"\\Velmora.exe.new\\x").c_str());
          RemoveDirectoryW((dir + L"\\Velmora.exe.new").c_str());
+     }},
+    // An upgrade whose new file cannot be written, while the app runs and would not close:
+    // the installed app is left as it was, running from its own file, nothing set aside.
+    {"new_file_blocked_while_an_app_will_not_close",
+     [] {
+         writeText(dir + L"\\Velmora.exe.new\\x", "");
+         EXPECT_TRUE(copyTo(fakeAppExe(), dir + L"\\Velmora.exe"));
+         Proc app = start(dir + L"\\Velmora.exe", {L"--ignore-close"});
+         EXPECT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+         return app;
+     },
+     15,
+     [] {
+         DeleteFileW((dir + L"\\Velmora.exe.new\\x").c_str());
+         RemoveDirectoryW((dir + L"\\Velmora.exe.new").c_str());
+     },
+     [] {
+         EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), readBytes(fakeAppExe()));
+         EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
      }},
     // A folder in the marker's place is removed only when empty.
     {"marker_blocked", [] { writeText(dir + L"\\velmora.dat\\x", ""); return Proc{}; }, 40,
@@ -176,6 +196,10 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     EXPECT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
     EXPECT_EQ(text(z.dir), dir);
     expectNoShortcutsOrEntry();
+    c.check();
+    if (running.handle) {
+        EXPECT_FALSE(waitExit(running, 0ms)) << "the running copy was ended";
+    }
 
     // The obstacle gone, Install again completes.
     kill(running);
