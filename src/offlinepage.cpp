@@ -34,7 +34,7 @@ std::string offlinePage(const Lang& lang, std::string_view host) {
          "svg{width:64px;height:64px}"
          "h1{font-size:1.75em;margin:.4em 0 .2em}"
          "#h{margin:0 0 1.2em;color:#aab2ac;font-size:1.25em;overflow-wrap:anywhere}"
-         "p{margin:0 0 2em}"
+         "p{margin:0 0 2em;text-wrap:balance}"
          "button{font:inherit;font-weight:600;padding:.5em 1.75em;border:0;border-radius:6px;"
          "background:#7cc576;color:#0b0d0c;cursor:pointer}"
          "button:hover{background:#95d490}"
@@ -51,7 +51,7 @@ std::string offlinePage(const Lang& lang, std::string_view host) {
     appendEscaped(p, host);
     p += "</bdi></p><p>";
     appendEscaped(p, lang.OfflineBody);
-    p += "</p><button id=\"r\" type=\"button\" autofocus>";
+    p += "</p><button id=\"r\" type=\"button\">";
     appendEscaped(p, lang.OfflineRetry);
     p += "</button></main><script>document.getElementById(\"r\").onclick=function(){"
          "window.chrome&&chrome.webview&&chrome.webview.postMessage(\"";
