@@ -8,6 +8,12 @@ Lang langFor(const std::string& code) {
     return it == langs.end() ? Lang{} : it->second;
 }
 
+std::string languageTag(std::string_view code) {
+    if (code == "ckb" || code == "kmr") return std::string(code);
+    if (code == "bad") return "kmr-Arab";
+    return {};
+}
+
 void buildLangs() {
     // Sorani, written right to left.
     langs["ckb"] = Lang{
@@ -34,6 +40,9 @@ void buildLangs() {
         "نەتوانرا لەم فۆڵدەرەدا دابمەزرێت. تکایە فۆڵدەرێکی تر هەڵبژێرە.", // ErrFolder
         "دڵنیایت دەتەوێت ڤێلمۆرا لەسەر کۆمپیوتەرەکەت لاببەیت؟", // UninstallAsk
         "ڤێلمۆرا لەسەر کۆمپیوتەرەکەت لابرا.", // UninstallDone
+        "پەیوەندی نییە", // OfflineTitle
+        "پەیوەندیکردن بە خزمەتگوزارییەکەوە سەرکەوتوو نەبوو و ڤێلمۆرا خۆکارانە دووبارە هەوڵ دەداتەوە.", // OfflineBody
+        "ئێستا هەوڵ بدەرەوە", // OfflineRetry
         true,
     };
     // Badini, written right to left.
@@ -61,6 +70,9 @@ void buildLangs() {
         "نەشیا د ڤی فۆلدەریدا دامەزریت. هیڤییە فۆلدەرەکێ دی هەلبژێرە.", // ErrFolder
         "تو پشتراستی تە دڤێت ڤێلمۆرا ژ سەر کۆمپیوتەرێ خۆ لابەی؟", // UninstallAsk
         "ڤێلمۆرا ژ سەر کۆمپیوتەرێ تە هاتە لابرن.", // UninstallDone
+        "پەیوەندی نینە", // OfflineTitle
+        "پەیوەندیکرن ب خزمەتگوزاریێ ڤە سەرنەکەفت و ڤێلمۆرا دێ ب خۆکاری جارەکا دی هەول دەت.", // OfflineBody
+        "نوکە هەول بدە", // OfflineRetry
         true,
     };
     // Kurmanji, written left to right.
@@ -88,6 +100,9 @@ void buildLangs() {
         "Di vê peldankê de nehat sazkirin. Ji kerema xwe peldankeke din hilbijêre.", // ErrFolder
         "Tu piştrast î ku dixwazî Velmora ji komputera xwe rakî?", // UninstallAsk
         "Velmora ji komputera te hate rakirin.", // UninstallDone
+        "Girêdan tune", // OfflineTitle
+        "Girêdana bi xizmetê re bi ser neket û Velmora dê bixweber dîsa biceribîne.", // OfflineBody
+        "Niha biceribîne", // OfflineRetry
         false,
     };
 }

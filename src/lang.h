@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 
 struct Lang {
     std::string Code;
@@ -27,6 +28,11 @@ struct Lang {
     std::string ErrFolder;
     std::string UninstallAsk;
     std::string UninstallDone;
+    // The app's own page when the service cannot be reached: its title, one sentence,
+    // and the button that tries again at once.
+    std::string OfflineTitle;
+    std::string OfflineBody;
+    std::string OfflineRetry;
     bool RTL = false;
 };
 
@@ -38,3 +44,6 @@ extern Lang curLang;
 void buildLangs();
 // The record for a code, or an all-empty left-to-right record when there is none.
 Lang langFor(const std::string& code);
+// The BCP 47 tag the app gives the web service for a language code; empty for a code
+// that is none of ours. Badini has no subtag of its own: it is Kurmanji in Arabic script.
+std::string languageTag(std::string_view code);

@@ -31,6 +31,7 @@ std::map<std::string, std::string> flatten(const Lang& l) {
         {"Installing", &l.Installing}, {"InstallingBody", &l.InstallingBody}, {"DoneHead", &l.DoneHead},
         {"DoneBody", &l.DoneBody}, {"Launch", &l.Launch}, {"CancelAsk", &l.CancelAsk},
         {"ErrFolder", &l.ErrFolder}, {"UninstallAsk", &l.UninstallAsk}, {"UninstallDone", &l.UninstallDone},
+        {"OfflineTitle", &l.OfflineTitle}, {"OfflineBody", &l.OfflineBody}, {"OfflineRetry", &l.OfflineRetry},
     };
     std::map<std::string, std::string> out;
     for (auto& [name, value] : fields) out[l.Code + "." + name] = *value;
@@ -41,7 +42,7 @@ std::map<std::string, std::string> flatten(const Lang& l) {
 TEST(Languages, EveryTextMatchesTheFixtureByteForByte) {
     buildLangs();
     auto want = fixture();
-    ASSERT_EQ(want.size(), 3u * 23);
+    ASSERT_EQ(want.size(), 3u * 26);
     std::map<std::string, std::string> got;
     for (const char* code : {"ckb", "bad", "kmr"}) {
         ASSERT_EQ(langs.count(code), 1u) << code;
@@ -68,6 +69,14 @@ TEST(Languages, UnknownCodesGiveTheEmptyRecord) {
         EXPECT_TRUE(l.Code.empty() && l.Title.empty() && l.UninstallDone.empty() && !l.RTL) << code;
     }
     EXPECT_EQ(langFor("bad").Title, langs["bad"].Title);
+}
+
+TEST(Languages, TagsTheServiceIsTold) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ckb", "ckb"}, {"bad", "kmr-Arab"}, {"kmr", "kmr"},
+        {"", ""}, {"en", ""}, {"KMR", ""}, {"Bad", ""}, {"ckb ", ""}, {"kmr-Arab", ""},
+    };
+    for (auto& [code, tag] : cases) EXPECT_EQ(languageTag(code), tag) << code;
 }
 
 } // namespace
