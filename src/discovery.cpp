@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 std::string regString(HKEY root, const char* subkey, const char* name) {

@@ -11,6 +11,7 @@
 #include "shell.h"
 #include "strutil.h"
 #include "ui.h"
+#include "unicode.h"
 #include "win.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "lang.h"
 #include "strutil.h"
 #include "ui.h"
+#include "unicode.h"
 #include "uninstall.h"
 #include "win.h"
 #include "wizard.h"

@@ -8,22 +8,6 @@
 #include <string_view>
 #include <vector>
 
-// UTF-8 to UTF-16. A three-byte sequence that encodes a lone surrogate (WTF-8) gives
-// that surrogate unit; any other invalid byte gives U+FFFD. Text holding a NUL gives
-// nothing, because a Win32 string would silently end there.
-std::optional<std::u16string> utf8ToUtf16(std::string_view s);
-// UTF-16 to UTF-8; an unpaired surrogate is kept in its three-byte WTF-8 form so that
-// the round trip gives back the same units.
-std::string utf16ToUtf8(std::u16string_view s);
-
-// Trims Unicode white space at both ends (a byte-order mark is not white space).
-std::string_view trimSpace(std::string_view s);
-// Equality under simple Unicode case folding (the letters Windows file names can hold).
-bool equalFold(std::string_view a, std::string_view b);
-// The text with every letter folded as equalFold folds it (invalid bytes become U+FFFD):
-// two texts are equal under equalFold exactly when their folded forms are equal.
-std::string foldCase(std::string_view s);
-
 // Windows paths: backslash separators, doubled separators and "." and ".." resolved,
 // empty parts skipped. ".." never climbs past a root: "X:\", "X:", "\", a share
 // "\\server\share" or a device "\\?\C:". A drive counts only as the first
@@ -73,8 +57,6 @@ bool isWebAddress(std::string_view address);
 // A device path, "\\?\..." or "\\.\..." (backslashes, as cleaning spells them): the
 // system takes it as it stands, without its usual name checks.
 bool isDevicePath(std::string_view p);
-// The length of a text in UTF-16 units, as Win32 counts it.
-size_t utf16Length(std::string_view s);
 // A name Windows keeps for a device, in any letter case and with any extension: CON,
 // NUL, COM1, LPT¹ and the like. Such a folder can be made but not removed by ordinary
 // means.

@@ -12,6 +12,7 @@
 #include "running.h"
 #include "shell.h"
 #include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,

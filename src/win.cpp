@@ -5,6 +5,7 @@
 
 #include "lang.h"
 #include "strutil.h"
+#include "unicode.h"
 
 U16 u16(std::string_view text) { return U16{utf8ToUtf16(text)}; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "strutil.h"
+#include "unicode.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "fuzz.h"
 #include "strutil.h"
+#include "unicode.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "fuzz.h"
 #include "strutil.h"
+#include "unicode.h"
 
 namespace {
 

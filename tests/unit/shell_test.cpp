@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "shell.h"
 #include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 using namespace drv;

@@ -6,6 +6,7 @@
 #include "datadir.h"
 #include "envguard.h"
 #include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 #include "zoom.h"
 
