@@ -262,10 +262,6 @@ std::optional<double> parseZoom(std::string_view text) {
     return v;
 }
 
-bool isWebAddress(std::string_view address) {
-    return address.starts_with("http://") || address.starts_with("https://");
-}
-
 bool isDevicePath(std::string_view p) { return p.starts_with("\\\\?\\") || p.starts_with("\\\\.\\"); }
 
 bool isReservedName(std::string_view element) {

@@ -50,10 +50,6 @@ std::string formatZoom(double factor);
 // number in the accepted range.
 std::optional<double> parseZoom(std::string_view text);
 
-// Only these addresses may leave the app for the default browser: exactly "http://"
-// or "https://" at the start, in lower case.
-bool isWebAddress(std::string_view address);
-
 // A device path, "\\?\..." or "\\.\..." (backslashes, as cleaning spells them): the
 // system takes it as it stands, without its usual name checks.
 bool isDevicePath(std::string_view p);

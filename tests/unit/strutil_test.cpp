@@ -234,13 +234,6 @@ TEST(ZoomFile, RangeAndTolerance) {
     EXPECT_FALSE(sameZoom(0.75, std::nan(""))); // an unknown factor is never "already there"
 }
 
-TEST(WebAddress, OnlyLowerCaseHttpAndHttps) {
-    for (const char* yes : {"https://velmora.example/", "http://x", "https://"}) EXPECT_TRUE(isWebAddress(yes)) << yes;
-    for (const char* no : {"HTTP://x", "Https://x", "mailto:a@b", "file:///C:/x", "javascript:alert(1)",
-                           "about:blank", "ms-settings:display", " https://x", "https:/x", "httpx://x", ""})
-        EXPECT_FALSE(isWebAddress(no)) << no;
-}
-
 TEST(InstallFolder, TypedTextGivesTheFolderOrNothing) {
     struct Case { std::string typed; std::optional<std::string> folder; };
     const Case cases[] = {
