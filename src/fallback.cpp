@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "appstate.h"
+#include "cmdline.h"
 #include "settings.h"
 #include "strutil.h"
 #include "win.h"

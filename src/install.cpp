@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "assets.h"
+#include "cmdline.h"
 #include "lang.h"
 #include "running.h"
 #include "settings.h"

@@ -111,25 +111,6 @@ bool isAbsolutePath(std::string_view p) {
     return p.size() >= 3 && hasDrive(p) && isSep(p[2]);
 }
 
-std::string quoteArg(std::string_view a) {
-    if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(a);
-    std::string out = "\"";
-    size_t slashes = 0;
-    for (char c : a) {
-        if (c == '\\') {
-            slashes++;
-            continue;
-        }
-        // Backslashes are literal unless a quote follows; then each must be doubled.
-        out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, '\\');
-    out += '"';
-    return out;
-}
-
 std::optional<int64_t> parseInt(std::string_view s) {
     if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
     int64_t v = 0;

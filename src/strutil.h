@@ -20,10 +20,6 @@ std::string_view dirName(std::string_view p);
 // Absolute as Windows paths go: "X:\" or "X:/" at the start, or two leading separators.
 bool isAbsolutePath(std::string_view p);
 
-// Quotes one command-line argument by the rules that CommandLineToArgvW and the C
-// runtime read back, so that the receiver sees exactly this text.
-std::string quoteArg(std::string_view a);
-
 // Whole-string decimal parsing; nothing for an empty text, junk or overflow.
 std::optional<int64_t> parseInt(std::string_view s);
 std::optional<double> parseFloat(std::string_view s);

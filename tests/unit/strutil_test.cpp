@@ -80,19 +80,6 @@ TEST(Paths, AbsoluteAsWindowsPathsGo) {
     for (auto& [path, absolute] : cases) EXPECT_EQ(isAbsolutePath(path), absolute) << path;
 }
 
-TEST(QuoteArg, ReadsBackExactlyUnderWindowsRules) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"--app=https://velmora.example/home", "--app=https://velmora.example/home"},
-        {"C:\\Program Files\\x.exe", "\"C:\\Program Files\\x.exe\""},
-        {"", "\"\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"C:\\dir with blank\\", "\"C:\\dir with blank\\\\\""},
-        {"a\\\\\"b c", "\"a\\\\\\\\\\\"b c\""},
-        {"C:\\plain\\path", "C:\\plain\\path"},
-    };
-    for (auto& [in, want] : cases) EXPECT_EQ(quoteArg(in), want) << in;
-}
-
 TEST(Numbers, ParseWholeTextsOnly) {
     EXPECT_EQ(parseInt("0"), 0);
     EXPECT_EQ(parseInt("120"), 120);
