@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "numbers.h"
 #include "strutil.h"
 #include "unicode.h"
 #include "win.h"

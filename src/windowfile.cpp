@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "strutil.h"
+#include "numbers.h"
 #include "unicode.h"
 
 namespace {

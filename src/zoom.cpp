@@ -5,6 +5,7 @@
 #include "appstate.h"
 #include "com.h"
 #include "datadir.h"
+#include "numbers.h"
 #include "strutil.h"
 #include "webview.h"
 #include "win.h"

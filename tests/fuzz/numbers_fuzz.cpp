@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "numbers.h"
 #include "unicode.h"
 
 namespace {
