@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "numbers.h"
-#include "strutil.h"
+#include "paths.h"
 #include "unicode.h"
 #include "win.h"
 

@@ -5,8 +5,8 @@
 
 #include "appstate.h"
 #include "cmdline.h"
+#include "paths.h"
 #include "settings.h"
-#include "strutil.h"
 #include "win.h"
 
 bool fellBack;

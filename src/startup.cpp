@@ -10,7 +10,7 @@
 #include "com.h"
 #include "install.h"
 #include "lang.h"
-#include "strutil.h"
+#include "paths.h"
 #include "ui.h"
 #include "unicode.h"
 #include "uninstall.h"

@@ -6,7 +6,7 @@
 #include "com.h"
 #include "datadir.h"
 #include "numbers.h"
-#include "strutil.h"
+#include "paths.h"
 #include "webview.h"
 #include "win.h"
 

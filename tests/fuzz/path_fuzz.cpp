@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "paths.h"
 #include "unicode.h"
 
 namespace {

@@ -1,8 +1,9 @@
-#include "strutil.h"
-#include "unicode.h"
+#include "paths.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "unicode.h"
 
 namespace {
 
@@ -12,10 +13,6 @@ bool hasDrive(std::string_view p) {
     return p.size() >= 2 && p[1] == ':' &&
            ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
-
-} // namespace
-
-namespace {
 
 // Splits at separators, skipping empty elements.
 std::vector<std::string_view> elements(std::string_view p) {

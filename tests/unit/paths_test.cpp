@@ -1,10 +1,10 @@
-// Text conversion, paths, trimming, case folding, quoting and number parsing: the
-// windows-free helpers, as tables of cases.
+// Windows paths, folder chains and the installation's folder rules: the windows-free
+// path helpers, as tables of cases.
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "strutil.h"
+#include "paths.h"
 
 namespace {
 

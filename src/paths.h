@@ -1,5 +1,5 @@
-// Pure text and path helpers. No Windows header here, so that this unit also builds
-// natively (sanitizers, fuzzing) and its rules can be tested without Wine.
+// Windows paths and the installation's folder rules. No Windows header here, so that this
+// unit also builds natively (sanitizers, fuzzing) and its rules can be tested without Wine.
 #pragma once
 #include <array>
 #include <cstdint>
