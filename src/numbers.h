@@ -1,6 +1,5 @@
-// Numbers as our files and the runtime's folders hold them: whole-text parsing, version
-// order and the zoom file's factors. No Windows header here, so that this unit also builds
-// natively (sanitizers, fuzzing).
+// Whole-text numbers, version order and the zoom file's factors. No Windows header here,
+// so that this unit also builds natively (sanitizers, fuzzing).
 #pragma once
 #include <cstdint>
 #include <optional>
