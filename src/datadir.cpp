@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "strutil.h"
+#include "paths.h"
 #include "win.h"
 
 namespace {

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "strutil.h"
+#include "numbers.h"
+#include "paths.h"
+#include "unicode.h"
 #include "win.h"
 
 std::string regString(HKEY root, const char* subkey, const char* name) {

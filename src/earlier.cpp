@@ -3,7 +3,7 @@
 #include "discovery.h"
 #include "install.h"
 #include "lang.h"
-#include "strutil.h"
+#include "paths.h"
 #include "win.h"
 
 std::optional<Earlier> earlierInstallation() {

@@ -4,8 +4,9 @@
 #include <shellapi.h>
 
 #include "appstate.h"
+#include "cmdline.h"
+#include "paths.h"
 #include "settings.h"
-#include "strutil.h"
 #include "win.h"
 
 bool fellBack;

@@ -4,8 +4,8 @@
 
 #include "assets.h"
 #include "lang.h"
+#include "paths.h"
 #include "settings.h"
-#include "strutil.h"
 #include "ui.h"
 #include "win.h"
 

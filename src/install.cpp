@@ -5,12 +5,14 @@
 #include <shlobj.h>
 
 #include "assets.h"
+#include "cmdline.h"
 #include "lang.h"
+#include "paths.h"
 #include "running.h"
 #include "settings.h"
 #include "shell.h"
-#include "strutil.h"
 #include "ui.h"
+#include "unicode.h"
 #include "win.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "instance.h"
 
-#include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 namespace {

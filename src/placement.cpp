@@ -5,7 +5,7 @@
 
 #include "datadir.h"
 #include "fullscreen.h"
-#include "strutil.h"
+#include "paths.h"
 #include "ui.h"
 #include "win.h"
 #include "windowfile.h"

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "strutil.h"
+#include "paths.h"
+#include "unicode.h"
 #include "win.h"
 
 namespace {

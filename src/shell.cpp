@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "com.h"
-#include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 std::string knownFolder(GUID id) {

@@ -9,9 +9,10 @@
 #include "datadir.h"
 #include "install.h"
 #include "lang.h"
+#include "paths.h"
 #include "running.h"
 #include "shell.h"
-#include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "lang.h"
-#include "strutil.h"
+#include "paths.h"
+#include "unicode.h"
 
 U16 u16(std::string_view text) { return U16{utf8ToUtf16(text)}; }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "strutil.h"
+#include "numbers.h"
+#include "unicode.h"
 
 namespace {
 

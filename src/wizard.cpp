@@ -10,7 +10,7 @@
 #include "header.h"
 #include "install.h"
 #include "lang.h"
-#include "strutil.h"
+#include "paths.h"
 #include "ui.h"
 #include "win.h"
 

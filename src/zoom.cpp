@@ -5,7 +5,8 @@
 #include "appstate.h"
 #include "com.h"
 #include "datadir.h"
-#include "strutil.h"
+#include "numbers.h"
+#include "paths.h"
 #include "webview.h"
 #include "win.h"
 

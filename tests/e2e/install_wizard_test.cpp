@@ -10,10 +10,10 @@
 #include "checks.h"
 #include "installation.h"
 #include "lang_order.h"
+#include "paths.h"
 #include "runtime.h"
 #include "settings.h"
 #include "setup_ui.h"
-#include "strutil.h"
 
 using namespace drv;
 using namespace inst;

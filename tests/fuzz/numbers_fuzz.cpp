@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "numbers.h"
+#include "unicode.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cctype>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "paths.h"
+#include "unicode.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // quoteArg against a model of how Windows splits a command line (CommandLineToArgvW and
 // the C runtime): any arguments without a NUL, each quoted and put after a program name
 // with a blank before it, must come back one for one.
+#include "cmdline.h"
 #include "fuzz.h"
-#include "strutil.h"
 
 namespace {
 

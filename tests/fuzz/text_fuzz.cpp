@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "unicode.h"
 
 namespace {
 

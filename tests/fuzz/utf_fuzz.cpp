@@ -2,7 +2,7 @@
 // character exactly when it is the shortest encoding of a code point up to U+10FFFF
 // (surrogates included, as WTF-8 allows); any other byte stands alone for U+FFFD.
 #include "fuzz.h"
-#include "strutil.h"
+#include "unicode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "numbers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz.h"
-#include "strutil.h"
+#include "unicode.h"
 #include "windowfile.h"
 
 namespace {

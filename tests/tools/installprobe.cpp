@@ -11,7 +11,6 @@
 
 #include "install.h"
 #include "lang.h"
-#include "strutil.h"
 #include "ui.h"
 #include "win.h"
 

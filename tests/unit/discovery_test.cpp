@@ -9,7 +9,7 @@
 #include "discovery.h"
 #include "driver.h"
 #include "envguard.h"
-#include "strutil.h"
+#include "paths.h"
 #include "win.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <malloc.h>
 
 #include "driver.h"
-#include "strutil.h"
+#include "paths.h"
 #include "win.h"
 
 using namespace drv;

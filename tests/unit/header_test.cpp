@@ -6,7 +6,7 @@
 #include "assets.h"
 #include "envguard.h"
 #include "header.h"
-#include "strutil.h"
+#include "paths.h"
 #include "ui.h"
 #include "win.h"
 

@@ -10,7 +10,7 @@
 
 #include "driver.h"
 #include "install.h"
-#include "strutil.h"
+#include "paths.h"
 #include "win.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <objbase.h>
 
 #include "driver.h"
+#include "paths.h"
 #include "shell.h"
-#include "strutil.h"
+#include "unicode.h"
 #include "win.h"
 
 using namespace drv;

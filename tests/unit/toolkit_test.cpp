@@ -9,8 +9,8 @@
 #include "driver.h"
 #include "envguard.h"
 #include "lang.h"
-#include "strutil.h"
 #include "ui.h"
+#include "unicode.h"
 #include "win.h"
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include "datadir.h"
 #include "envguard.h"
-#include "strutil.h"
+#include "paths.h"
+#include "unicode.h"
 #include "win.h"
 #include "zoom.h"
 

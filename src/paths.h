@@ -1,5 +1,5 @@
-// Pure text and path helpers. No Windows header here, so that this unit also builds
-// natively (sanitizers, fuzzing) and its rules can be tested without Wine.
+// Windows paths and the installation's folder rules. No Windows header here, so that this
+// unit also builds natively (sanitizers, fuzzing) and its rules can be tested without Wine.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -7,22 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// UTF-8 to UTF-16. A three-byte sequence that encodes a lone surrogate (WTF-8) gives
-// that surrogate unit; any other invalid byte gives U+FFFD. Text holding a NUL gives
-// nothing, because a Win32 string would silently end there.
-std::optional<std::u16string> utf8ToUtf16(std::string_view s);
-// UTF-16 to UTF-8; an unpaired surrogate is kept in its three-byte WTF-8 form so that
-// the round trip gives back the same units.
-std::string utf16ToUtf8(std::u16string_view s);
-
-// Trims Unicode white space at both ends (a byte-order mark is not white space).
-std::string_view trimSpace(std::string_view s);
-// Equality under simple Unicode case folding (the letters Windows file names can hold).
-bool equalFold(std::string_view a, std::string_view b);
-// The text with every letter folded as equalFold folds it (invalid bytes become U+FFFD):
-// two texts are equal under equalFold exactly when their folded forms are equal.
-std::string foldCase(std::string_view s);
 
 // Windows paths: backslash separators, doubled separators and "." and ".." resolved,
 // empty parts skipped. ".." never climbs past a root: "X:\", "X:", "\", a share
@@ -36,45 +20,9 @@ std::string_view dirName(std::string_view p);
 // Absolute as Windows paths go: "X:\" or "X:/" at the start, or two leading separators.
 bool isAbsolutePath(std::string_view p);
 
-// Quotes one command-line argument by the rules that CommandLineToArgvW and the C
-// runtime read back, so that the receiver sees exactly this text.
-std::string quoteArg(std::string_view a);
-
-// Whole-string decimal parsing; nothing for an empty text, junk or overflow.
-std::optional<int64_t> parseInt(std::string_view s);
-std::optional<double> parseFloat(std::string_view s);
-
-// Version folder names ("120.0.22.91"): each dot-separated piece as a signed decimal
-// number; a piece that is not one (empty included) counts 0, one out of range the
-// nearer 64-bit limit.
-std::vector<int64_t> versionKey(std::string_view name);
-// True when version a is tried before b: the first differing number decides, larger
-// first; with all shared numbers equal, the longer key first. Equal keys: false.
-bool versionNewer(const std::vector<int64_t>& a, const std::vector<int64_t>& b);
-
-// Page zoom factors (1.0 = 100 %) as the zoom file holds them.
-inline constexpr double defaultZoom = 0.75;
-// Strictly between 0.2 and 5.
-bool zoomAccepted(double factor);
-// Factors 0.001 or less apart count as one.
-bool sameZoom(double a, double b);
-// Fixed point, three decimals, correctly rounded (an exact half to the even digit),
-// no sign and no line end: "0.750". Empty for a factor that is not finite, negative or
-// 2^40 or more, which no caller passes.
-std::string formatZoom(double factor);
-// The file's content with white space at both ends ignored; nothing unless it is a
-// number in the accepted range.
-std::optional<double> parseZoom(std::string_view text);
-
-// Only these addresses may leave the app for the default browser: exactly "http://"
-// or "https://" at the start, in lower case.
-bool isWebAddress(std::string_view address);
-
 // A device path, "\\?\..." or "\\.\..." (backslashes, as cleaning spells them): the
 // system takes it as it stands, without its usual name checks.
 bool isDevicePath(std::string_view p);
-// The length of a text in UTF-16 units, as Win32 counts it.
-size_t utf16Length(std::string_view s);
 // A name Windows keeps for a device, in any letter case and with any extension: CON,
 // NUL, COM1, LPT¹ and the like. Such a folder can be made but not removed by ordinary
 // means.
