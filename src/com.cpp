@@ -26,10 +26,10 @@ void initHandlers() {
     releaseEntry = release;
 }
 
-comHandler* newHandler(HandlerFn invoke) {
+comHandler* newHandler(HandlerFn invoke, void* context) {
     void** table = new void*[4]{reinterpret_cast<void*>(qiEntry), reinterpret_cast<void*>(addRefEntry),
                                 reinterpret_cast<void*>(releaseEntry), reinterpret_cast<void*>(invoke)};
-    auto* h = new comHandler{table};
+    auto* h = new comHandler{table, context};
     keepAlive.push_back(table);
     keepAlive.push_back(h);
     return h;

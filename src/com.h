@@ -35,9 +35,11 @@ HRESULT comCall(void* obj, int slot, Args... args) {
 using HandlerFn = intptr_t (*)(void* self, void* a, void* b);
 
 // The callback object: its own four-entry table (QueryInterface, AddRef, Release,
-// Invoke). Never freed.
+// Invoke), and what its function is about (a pop-up window, say), which COM never sees.
+// Never freed.
 struct comHandler {
     void** vtbl;
+    void* context;
 };
 
 // Every table and object ever made; only keeps them alive until the process ends.
@@ -45,4 +47,6 @@ extern std::vector<void*> keepAlive;
 
 // Made once at start, before any handler: the three entries every table shares.
 void initHandlers();
-comHandler* newHandler(HandlerFn invoke);
+comHandler* newHandler(HandlerFn invoke, void* context = nullptr);
+// The context a callback object was made with, from the `self` its function is given.
+inline void* handlerContext(void* self) { return static_cast<comHandler*>(self)->context; }

@@ -4,29 +4,44 @@
 // unexpected).
 //
 // Beside the library:
-//   standin.log  every call with its arguments, one line each (UTF-8)
-//   standin.cfg  lines name=value that change single steps, read at every start:
-//                entry=fail|sfalse, environment=fail|null|failobj|never|late|now,
-//                controller=fail|null|failobj|never|late|now, webview=fail|null,
-//                settings=fail|null|sfalse, title=fail|null, getzoom=fail,
-//                zoom=<starting factor>
-//                (never: no completion at all; late: the completion only once the
-//                app window is being destroyed; now: the completion inside the call)
+//   standin.log   every call with its arguments, one line each (UTF-8)
+//   standin.cfg   lines name=value that change single steps, read at every start:
+//                 entry=fail|sfalse, environment=fail|null|failobj|never|late|now,
+//                 controller=fail|null|failobj|never|late|now, webview=fail|null,
+//                 settings=fail|null|sfalse, settings4=missing, title=fail|null,
+//                 getzoom=fail, zoom=<starting factor>,
+//                 options=refuse|refuse-late (a start given an options object fails:
+//                 at the entry point, or in the environment's completion),
+//                 popup=fail|null|never (the controllers after the first of a start;
+//                 read again at each)
+//                 (never: no completion at all; late: the completion only once the
+//                 app window is being destroyed; now: the completion inside the call)
+//   standin-page.html  the last page a view was given as a string (NavigateToString)
 // Completions arrive later on the caller's thread, through a hidden window of class
 // "VelmoraStandIn" in the caller's process; that window also takes commands from a test
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
-//   title <text> | zoom <factor> | newwindow <address> | newwindow-failing |
-//   key <kind> <virtual key> | navigated | failed <process failure kind> |
-//   failed-earlier <kind> | unresponsive <every ms> <for ms> |
+//   title <text> | zoom <factor> | newwindow <address> [<width> <height>] |
+//   newwindow-failing | key <kind> <virtual key> | navigated | navfailed <web error
+//   status> | message <text> | fullscreen 0|1 | close | failed <process failure kind> |
+//   (kind 0 goes to every view of the start) | failed-earlier <kind> | unresponsive <every ms> <for ms> |
 //   dpi <dpi> <left> <top> <right> <bottom> (the app window's monitor changed its scale:
 //   WM_DPICHANGED with that suggested rectangle, which only an in-process sender can give)
-// and logs "done <command>" when the app's handlers have returned. Kind 0, the browser
-// process exiting, loses every object of that start: their registrations are dropped
-// and any later call on them fails, logged with "on a lost object". failed-earlier
-// fires a failure that the view of the start so ended reports late, through the
-// handlers registered on it. unresponsive reports the renderer unresponsive (kind 2) at
-// once and then on a timer, every <every ms> until <for ms> have passed, and is done
-// after the last report.
+// and logs "done <command>" when the app's handlers have returned. A command begins with
+// "view N " to go to the Nth view of the start (its Nth controller, in the order they
+// were asked for; a pop-up's is the second or later); without it, to the first.
+// Objects of the first view log as controller, webview and settings; those of view N as
+// controllerN, webviewN and settingsN.
+// A new-window request is resolved when the app's handler returns, or, when it took the
+// deferral, when the deferral completes: "new window in webviewN" (the app gave a view,
+// which then shows the address), "new window handled" or "new window opened by the
+// runtime" (neither: the real runtime would open a window of its own).
+// Kind 0, the browser process exiting, loses every object of that start: their
+// registrations are dropped and any later call on them fails, logged with "on a lost
+// object". failed-earlier fires a failure that the first view of the start so ended
+// reports late, through the handlers registered on it. unresponsive reports the renderer
+// unresponsive (kind 2) at once and then on a timer, every <every ms> until <for ms>
+// have passed, and is done after the last report.
+// A page given as a string completes its navigation by itself, with its <title>.
 // A controller asked for a parent that is no window completes with a failure.
 // The entry point and the controller's creation log whether the app window was showing
 // at that moment, which a test watching from outside could miss.
@@ -51,12 +66,29 @@ namespace {
 
 constexpr uintptr_t junk = 0x5A5A5A5A00000000ull;
 
+// Interfaces the app may ask objects for, from the runtime's public declarations.
+constexpr GUID settings4Iid{0xcb56846c, 0x4168, 0x4d53, {0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2}};
+struct NamedIid {
+    const char* name;
+    GUID iid;
+};
+const NamedIid optionsIids[] = {
+    {"IUnknown", {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}}},
+    {"Options", {0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}}},
+    {"Options2", {0xff85c98a, 0x1ba7, 0x4a6b, {0x90, 0xc8, 0x2b, 0x75, 0x2c, 0x89, 0xe9, 0xe2}}},
+    {"Options3", {0x4a5c436e, 0xa9e3, 0x4a2e, {0x89, 0xc3, 0x91, 0x0d, 0x35, 0x13, 0xf5, 0xcc}}},
+    {"Options4", {0xac52d13f, 0x0d38, 0x475a, {0x9d, 0xca, 0x87, 0x65, 0x80, 0xd6, 0x79, 0x3e}}},
+    {"Options5", {0x0ae35d64, 0xc47f, 0x4464, {0x81, 0x4e, 0x25, 0x9c, 0x34, 0x5d, 0x15, 0x01}}},
+    {"Options6", {0x57d29cc3, 0xc84f, 0x42a0, {0xb0, 0xe2, 0xef, 0xfb, 0xd5, 0xe1, 0x79, 0xde}}},
+    {"Options7", {0xc48d539f, 0xe39f, 0x441c, {0xae, 0x68, 0x1f, 0x66, 0xe5, 0x70, 0xbd, 0xc5}}},
+    {"Options8", {0x7c7ecf51, 0xe918, 0x5caf, {0x85, 0x3c, 0xe9, 0xa2, 0xbc, 0xc2, 0x77, 0x75}}},
+};
+
 HMODULE module;
 std::wstring folder;
 std::map<std::string, std::string> config;
-HWND cmdWnd, viewWnd;
+HWND cmdWnd;
 double factor = 1.0;
-std::wstring title;
 
 std::string utf8(const std::wstring& s) {
     int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0, nullptr, nullptr);
@@ -84,6 +116,14 @@ std::string readAll(const std::wstring& path) {
     return s;
 }
 
+void writeAll(const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(f);
+}
+
 void record(const std::string& line) { standinLog((folder + L"\\standin.log").c_str(), line.c_str()); }
 
 std::string cfg(const char* name) {
@@ -91,17 +131,28 @@ std::string cfg(const char* name) {
     return it == config.end() ? "" : it->second;
 }
 
-void readConfig() {
-    config.clear();
-    const std::string bytes = readAll(folder + L"\\standin.cfg");
+std::map<std::string, std::string> parseConfig(const std::string& bytes) {
+    std::map<std::string, std::string> out;
     for (size_t pos = 0; pos < bytes.size();) {
         size_t nl = bytes.find('\n', pos);
         std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? bytes.size() : nl + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         size_t eq = line.find('=');
-        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
     }
+    return out;
+}
+
+// What the configuration says now, for steps that read it at every call (pop-ups).
+std::string cfgNow(const char* name) {
+    auto now = parseConfig(readAll(folder + L"\\standin.cfg"));
+    auto it = now.find(name);
+    return it == now.end() ? "" : it->second;
+}
+
+void readConfig() {
+    config = parseConfig(readAll(folder + L"\\standin.cfg"));
     // Each start is a new browser, at its own starting factor.
     factor = cfg("zoom").empty() ? 1.0 : atof(cfg("zoom").c_str());
 }
@@ -152,29 +203,42 @@ void handlerAddRef(void* h) { reinterpret_cast<intptr_t (*)(void*)>((*static_cas
 intptr_t handlerInvoke(void* h, void* a, void* b) {
     return reinterpret_cast<intptr_t (*)(void*, void*, void*)>((*static_cast<void***>(h))[3])(h, a, b);
 }
-void complete(const char* what, void* handler, HRESULT hr, void* object) {
-    record(std::string("invoke ") + what + " " + hex(hr) + (object ? " object" : " null"));
+void complete(const std::string& what, void* handler, HRESULT hr, void* object) {
+    record("invoke " + what + " " + hex(hr) + (object ? " object" : " null"));
     intptr_t r = handlerInvoke(handler, reinterpret_cast<void*>(junk | (uint32_t)hr), object);
-    record(std::string(what) + " returned " + hex((uint32_t)r));
+    record(what + " returned " + hex((uint32_t)r));
 }
 
-// Objects: a table pointer, a name for the log, and whether the browser they belonged to
-// has exited.
+struct View;
+
+// Objects: a table pointer, a name for the log, whether the browser they belonged to
+// has exited, the view they belong to, and the record they are part of.
 struct Obj {
     void** vtbl;
-    const char* name;
+    std::string name;
     bool lost = false;
+    View* view = nullptr;
+    void* owner = nullptr;
+};
+
+// One controller with its web view and settings, and what its page shows.
+struct View {
+    int number = 0;
+    Obj controller, webview, settings;
+    HWND wnd = nullptr;
+    std::wstring title, source;
+    BOOL fullscreenElement = FALSE;
 };
 
 // Logs a call on an object; false for a lost object, whose calls fail and do nothing.
 bool called(Obj* self, const std::string& what) {
-    record(std::string(self->name) + "." + what + (self->lost ? " on a lost object" : ""));
+    record(self->name + "." + what + (self->lost ? " on a lost object" : ""));
     return !self->lost;
 }
 
 template <int N>
 intptr_t unexpected(Obj* self) {
-    record(std::string(self->name) + ".slot" + std::to_string(N) + " unexpected");
+    record(self->name + ".slot" + std::to_string(N) + " unexpected");
     return E_NOTIMPL;
 }
 intptr_t queryInterface(Obj* self, const GUID*, void** out) {
@@ -208,18 +272,23 @@ std::pair<int, void*> at(int slot, F fn) {
     return {slot, reinterpret_cast<void*>(fn)};
 }
 
-// The objects of the current start, made anew by every call of the entry point.
 void **environmentTable, **controllerTable, **webviewTable, **settingsTable;
-Obj *environment, *controller, *webview, *settings;
+// The objects of the current start, made anew by every call of the entry point; the
+// views in the order their controllers were asked for. Objects of an ended start stay,
+// lost, for the calls that still reach them.
+Obj* environment;
+std::vector<View*> views;
 Obj eventArgs;
 
-// Event handlers the app registered, by event.
-std::map<std::string, std::vector<void*>> handlers;
+View* mainView() { return views.empty() ? nullptr : views[0]; }
+
+// Event handlers the app registered, by object and event.
+std::map<std::pair<Obj*, std::string>, std::vector<void*>> handlers;
 int64_t lastToken;
 intptr_t addHandler(Obj* self, const char* method, const char* event, void* handler, int64_t* token) {
     if (!called(self, method)) return E_FAIL;
     handlerAddRef(handler);
-    handlers[event].push_back(handler);
+    handlers[{self, event}].push_back(handler);
     *token = ++lastToken;
     return S_OK;
 }
@@ -230,21 +299,26 @@ void fire(const std::string& event, const std::vector<void*>& to, void* sender, 
         record(event + " returned " + hex((uint32_t)r));
     }
 }
-void fire(const std::string& event, void* sender, void* args) { fire(event, handlers[event], sender, args); }
+void fire(const std::string& event, Obj* sender, void* args) { fire(event, handlers[{sender, event}], sender, args); }
 
-// The view of the start that the browser's exit ended, and the failure handlers
+// The first view of the start that the browser's exit ended, and the failure handlers
 // registered on it.
 Obj* earlierView;
 std::vector<void*> earlierFailed;
 
 // The browser process is gone, and with it every object it served.
 void browserExits() {
-    for (Obj* o : {environment, controller, webview, settings}) o->lost = true;
-    earlierView = webview;
-    earlierFailed = handlers["failed"];
+    if (environment) environment->lost = true;
+    for (View* v : views) {
+        for (Obj* o : {&v->controller, &v->webview, &v->settings}) o->lost = true;
+        if (v->wnd) DestroyWindow(v->wnd);
+        v->wnd = nullptr;
+    }
+    if (View* m = mainView()) {
+        earlierView = &m->webview;
+        earlierFailed = handlers[{&m->webview, "failed"}];
+    }
     handlers.clear();
-    if (viewWnd) DestroyWindow(viewWnd);
-    viewWnd = nullptr;
 }
 
 wchar_t* taskString(const std::wstring& s) {
@@ -277,6 +351,17 @@ void deliver(const std::string& mode, HWND window, std::function<void()> fn) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holdingProc)));
 }
 
+View* newView() {
+    auto* v = new View;
+    v->number = static_cast<int>(views.size()) + 1;
+    std::string n = v->number == 1 ? "" : std::to_string(v->number);
+    v->controller = {controllerTable, "controller" + n, false, v};
+    v->webview = {webviewTable, "webview" + n, false, v};
+    v->settings = {settingsTable, "settings" + n, false, v};
+    views.push_back(v);
+    return v;
+}
+
 // The environment.
 intptr_t createController(Obj* self, HWND parent, void* handler) {
     if (!called(self, "CreateCoreWebView2Controller " + std::to_string((uintptr_t)parent) + " (parent " +
@@ -289,16 +374,16 @@ intptr_t createController(Obj* self, HWND parent, void* handler) {
         });
         return S_OK;
     }
-    std::string mode = cfg("controller");
-    Obj* ctl = controller;
-    deliver(mode, parent, [parent, handler, mode, ctl] {
+    View* v = newView();
+    std::string mode = v->number == 1 ? cfg("controller") : cfgNow("popup");
+    deliver(mode, parent, [parent, handler, mode, v] {
         if (mode == "fail") return complete("controller-completed", handler, E_FAIL, nullptr);
         if (mode == "null") return complete("controller-completed", handler, S_OK, nullptr);
-        if (mode == "failobj") return complete("controller-completed", handler, E_FAIL, ctl);
+        if (mode == "failobj") return complete("controller-completed", handler, E_FAIL, &v->controller);
         if (IsWindow(parent))
-            viewWnd = CreateWindowExW(0, L"VelmoraStandInView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                      nullptr, module, nullptr);
-        complete("controller-completed", handler, S_OK, ctl);
+            v->wnd = CreateWindowExW(0, L"VelmoraStandInView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                                     module, nullptr);
+        complete("controller-completed", handler, S_OK, &v->controller);
     });
     return S_OK;
 }
@@ -308,7 +393,7 @@ intptr_t putBounds(Obj* self, RECT r) {
     if (!called(self, "put_Bounds " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
                            std::to_string(r.right) + " " + std::to_string(r.bottom)))
         return E_FAIL;
-    if (viewWnd) MoveWindow(viewWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    if (HWND w = self->view->wnd) MoveWindow(w, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     return S_OK;
 }
 intptr_t getZoomFactor(Obj* self, double* out) {
@@ -330,7 +415,7 @@ intptr_t addZoomChanged(Obj* self, void* h, int64_t* token) {
 }
 intptr_t moveFocus(Obj* self, int reason) {
     if (!called(self, "MoveFocus " + std::to_string(reason))) return E_FAIL;
-    if (viewWnd) SetFocus(viewWnd);
+    if (HWND w = self->view->wnd) SetFocus(w);
     return S_OK;
 }
 intptr_t addKeyPressed(Obj* self, void* h, int64_t* token) {
@@ -338,15 +423,15 @@ intptr_t addKeyPressed(Obj* self, void* h, int64_t* token) {
 }
 intptr_t closeController(Obj* self) {
     if (!called(self, "Close")) return E_FAIL;
-    if (viewWnd) DestroyWindow(viewWnd);
-    viewWnd = nullptr;
+    if (HWND w = self->view->wnd) DestroyWindow(w);
+    self->view->wnd = nullptr;
     return S_OK;
 }
 intptr_t getCoreWebView2(Obj* self, void** out) {
     if (!called(self, "get_CoreWebView2")) return E_FAIL;
     std::string mode = cfg("webview");
     if (mode == "fail") return E_FAIL;
-    *out = mode == "null" ? nullptr : webview;
+    *out = mode == "null" ? nullptr : &self->view->webview;
     return S_OK;
 }
 
@@ -355,11 +440,63 @@ intptr_t getSettings(Obj* self, void** out) {
     if (!called(self, "get_Settings")) return E_FAIL;
     std::string mode = cfg("settings");
     if (mode == "fail") return E_FAIL;
-    *out = mode == "null" ? nullptr : settings;
+    *out = mode == "null" ? nullptr : &self->view->settings;
     return mode == "sfalse" ? S_FALSE : S_OK;
 }
+intptr_t getSource(Obj* self, wchar_t** out) {
+    if (!called(self, "get_Source")) return E_FAIL;
+    *out = taskString(self->view->source);
+    return S_OK;
+}
 intptr_t navigate(Obj* self, const wchar_t* url) {
-    return called(self, "Navigate " + (url ? utf8(url) : std::string("(null)"))) ? S_OK : E_FAIL;
+    if (!called(self, "Navigate " + (url ? utf8(url) : std::string("(null)")))) return E_FAIL;
+    self->view->source = url ? url : L"";
+    return S_OK;
+}
+
+// Arguments of one completed navigation.
+struct NavigatedArgs {
+    Obj obj;
+    BOOL success;
+    int32_t status;
+};
+void** navigatedTable;
+intptr_t getIsSuccess(NavigatedArgs* self, BOOL* out) {
+    record("navigated.get_IsSuccess");
+    *out = self->success;
+    return S_OK;
+}
+intptr_t getWebErrorStatus(NavigatedArgs* self, int32_t* out) {
+    record("navigated.get_WebErrorStatus");
+    *out = self->status;
+    return S_OK;
+}
+void navigated(View* v, BOOL success, int32_t status) {
+    NavigatedArgs args{{navigatedTable, "navigated"}, success, status};
+    fire("navigated", &v->webview, &args);
+}
+
+void titleIs(View* v, const std::wstring& title) {
+    v->title = title;
+    fire("title", &v->webview, &eventArgs);
+}
+
+intptr_t navigateToString(Obj* self, const wchar_t* html) {
+    std::wstring page = html ? html : L"";
+    if (!called(self, "NavigateToString (" + std::to_string(page.size()) + " characters)")) return E_FAIL;
+    writeAll(folder + L"\\standin-page.html", utf8(page));
+    View* v = self->view;
+    v->source = L"about:blank";
+    // The page loads by itself: its title, then its navigation completes.
+    size_t open = page.find(L"<title>"), close = page.find(L"</title>");
+    std::wstring title = open != std::wstring::npos && close > open ? page.substr(open + 7, close - open - 7) : L"";
+    later([v, title] {
+        if (v->webview.lost) return;
+        record("page loaded in " + v->webview.name);
+        titleIs(v, title);
+        navigated(v, TRUE, 0);
+    });
+    return S_OK;
 }
 intptr_t reload(Obj* self) { return called(self, "Reload") ? S_OK : E_FAIL; }
 intptr_t addNavigationCompleted(Obj* self, void* h, int64_t* token) {
@@ -367,6 +504,9 @@ intptr_t addNavigationCompleted(Obj* self, void* h, int64_t* token) {
 }
 intptr_t addProcessFailed(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_ProcessFailed", "failed", h, token);
+}
+intptr_t addWebMessageReceived(Obj* self, void* h, int64_t* token) {
+    return addHandler(self, "add_WebMessageReceived", "message", h, token);
 }
 intptr_t addNewWindowRequested(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_NewWindowRequested", "newwindow", h, token);
@@ -378,29 +518,126 @@ intptr_t getDocumentTitle(Obj* self, wchar_t** out) {
     if (!called(self, "get_DocumentTitle")) return E_FAIL;
     std::string mode = cfg("title");
     if (mode == "fail") return E_FAIL;
-    *out = mode == "null" ? nullptr : taskString(title);
+    *out = mode == "null" ? nullptr : taskString(self->view->title);
     return S_OK;
 }
+intptr_t addFullscreenChanged(Obj* self, void* h, int64_t* token) {
+    return addHandler(self, "add_ContainsFullScreenElementChanged", "fullscreen", h, token);
+}
+intptr_t getContainsFullscreen(Obj* self, BOOL* out) {
+    if (!called(self, "get_ContainsFullScreenElement")) return E_FAIL;
+    *out = self->view->fullscreenElement;
+    return S_OK;
+}
+intptr_t addWindowCloseRequested(Obj* self, void* h, int64_t* token) {
+    return addHandler(self, "add_WindowCloseRequested", "close", h, token);
+}
 
-// The settings.
+// The settings: the newest interface the app asks for may be missing, as it is in an
+// older runtime.
+intptr_t settingsQueryInterface(Obj* self, const GUID* iid, void** out) {
+    bool given = *iid == settings4Iid && cfg("settings4") != "missing";
+    if (!called(self, std::string("QueryInterface ") + (*iid == settings4Iid ? "Settings4" : "another") +
+                          (given ? "" : " refused")))
+        return E_FAIL;
+    *out = given ? self : nullptr;
+    return given ? S_OK : E_NOINTERFACE;
+}
 intptr_t putStatusBar(Obj* self, int enabled) {
     return called(self, "put_IsStatusBarEnabled " + std::to_string(enabled)) ? S_OK : E_FAIL;
 }
+intptr_t putPasswordAutosave(Obj* self, int enabled) {
+    return called(self, "put_IsPasswordAutosaveEnabled " + std::to_string(enabled)) ? S_OK : E_FAIL;
+}
+intptr_t putGeneralAutofill(Obj* self, int enabled) {
+    return called(self, "put_IsGeneralAutofillEnabled " + std::to_string(enabled)) ? S_OK : E_FAIL;
+}
 
-// Arguments of one new-window request.
+// Arguments of one new-window request, with its deferral and the page's window features.
 struct NewWindowArgs {
     Obj obj;
     std::wstring uri;
     bool failing;
+    BOOL hasSize;
+    uint32_t width, height;
+    Obj deferral, features;
+    Obj* newWindow = nullptr;
+    bool handled = false, deferred = false, resolved = false;
 };
-intptr_t getUri(NewWindowArgs* self, wchar_t** out) {
+NewWindowArgs* argsOf(Obj* o) { return static_cast<NewWindowArgs*>(o->owner); }
+
+// What the runtime does once the request is settled.
+void resolve(NewWindowArgs* a) {
+    if (a->resolved) return;
+    a->resolved = true;
+    if (a->newWindow) {
+        record("new window in " + a->newWindow->name);
+        a->newWindow->view->source = a->uri;
+    } else {
+        record(a->handled ? "new window handled" : "new window opened by the runtime");
+    }
+}
+
+intptr_t getUri(Obj* self, wchar_t** out) {
     record("newwindow.get_Uri");
-    if (self->failing) return E_FAIL;
-    *out = taskString(self->uri);
+    if (argsOf(self)->failing) return E_FAIL;
+    *out = taskString(argsOf(self)->uri);
     return S_OK;
 }
-intptr_t newWindowHandled(Obj*, int handled) {
+intptr_t putNewWindow(Obj* self, Obj* view) {
+    NewWindowArgs* a = argsOf(self);
+    record("newwindow.put_NewWindow " + (view ? view->name : std::string("(null)")) +
+           (a->resolved ? " after the request was settled" : ""));
+    // A view that has shown a page cannot be the new window.
+    if (!view || view->lost || !view->view->source.empty()) return E_INVALIDARG;
+    a->newWindow = view;
+    return S_OK;
+}
+intptr_t newWindowHandled(Obj* self, int handled) {
     record("newwindow.put_Handled " + std::to_string(handled));
+    argsOf(self)->handled = handled != 0;
+    return S_OK;
+}
+intptr_t getDeferral(Obj* self, Obj** out) {
+    record("newwindow.GetDeferral");
+    argsOf(self)->deferred = true;
+    *out = &argsOf(self)->deferral;
+    return S_OK;
+}
+intptr_t getWindowFeatures(Obj* self, Obj** out) {
+    record("newwindow.get_WindowFeatures");
+    *out = &argsOf(self)->features;
+    return S_OK;
+}
+intptr_t deferralComplete(Obj* self) {
+    NewWindowArgs* a = argsOf(self);
+    record(std::string("deferral.Complete") + (a->resolved ? " again" : ""));
+    resolve(a);
+    return S_OK;
+}
+intptr_t featureHasPosition(Obj*, BOOL* out) {
+    record("features.get_HasPosition");
+    *out = FALSE;
+    return S_OK;
+}
+intptr_t featureHasSize(Obj* self, BOOL* out) {
+    record("features.get_HasSize");
+    *out = argsOf(self)->hasSize;
+    return S_OK;
+}
+intptr_t featureZero(Obj*, uint32_t* out) {
+    record("features.get_Left/Top");
+    *out = 0;
+    return S_OK;
+}
+intptr_t featureHeight(Obj* self, uint32_t* out) {
+    record("features.get_Height");
+    *out = argsOf(self)->height;
+    return S_OK;
+}
+intptr_t featureWidth(Obj* self, uint32_t* out) {
+    record("features.get_Width");
+    *out = argsOf(self)->width;
     return S_OK;
 }
 
@@ -436,9 +673,28 @@ intptr_t getProcessFailedKind(FailedArgs* self, int32_t* out) {
     return S_OK;
 }
 
-void** newWindowTable;
-void** keyTable;
-void** failedTable;
+// Arguments of one message a page posted.
+struct MessageArgs {
+    Obj obj;
+    std::wstring text, source;
+};
+intptr_t getMessageSource(MessageArgs* self, wchar_t** out) {
+    record("message.get_Source");
+    *out = taskString(self->source);
+    return S_OK;
+}
+intptr_t getMessageAsJson(MessageArgs* self, wchar_t** out) {
+    record("message.get_WebMessageAsJson");
+    *out = taskString(L"\"" + self->text + L"\"");
+    return S_OK;
+}
+intptr_t tryGetMessageAsString(MessageArgs* self, wchar_t** out) {
+    record("message.TryGetWebMessageAsString");
+    *out = taskString(self->text);
+    return S_OK;
+}
+
+void **newWindowTable, **deferralTable, **featuresTable, **keyTable, **failedTable, **messageTable;
 
 // The unresponsive reports still to come, and the command they belong to.
 int reportsLeft;
@@ -447,29 +703,95 @@ constexpr UINT_PTR reportTimer = 1;
 
 void reportUnresponsive() {
     FailedArgs args{{failedTable, "failed"}, 2};
-    fire("failed", webview, &args);
+    if (View* m = mainView()) fire("failed", &m->webview, &args);
 }
 
+// The environment options the app gave, as the runtime reads them: every string comes as
+// a copy of its own, which is freed here.
+std::string readOption(void* options, int slot) {
+    wchar_t* s = nullptr;
+    HRESULT hr = (HRESULT)(uint32_t)reinterpret_cast<intptr_t (*)(void*, wchar_t**)>((*static_cast<void***>(options))[slot])(
+        options, &s);
+    std::string out = hr != S_OK ? "failed " + hex(hr) : s ? utf8(s) : "(null)";
+    CoTaskMemFree(s);
+    return out;
+}
+void recordOptions(void* options) {
+    BOOL sso = 2;
+    auto getBool = reinterpret_cast<intptr_t (*)(void*, BOOL*)>((*static_cast<void***>(options))[9]);
+    getBool(options, &sso);
+    record("options args=" + readOption(options, 3) + " language=" + readOption(options, 5) +
+           " target=" + readOption(options, 7) + " sso=" + std::to_string(sso));
+    auto qi = reinterpret_cast<intptr_t (*)(void*, const GUID*, void**)>((*static_cast<void***>(options))[0]);
+    std::string given, refused;
+    for (const NamedIid& i : optionsIids) {
+        void* out = &out;
+        HRESULT hr = (HRESULT)(uint32_t)qi(options, &i.iid, &out);
+        std::string& to = hr == S_OK && out == options ? given : refused;
+        to += std::string(to.empty() ? "" : " ") + i.name;
+        if (hr != S_OK && out) to += "(out not cleared)";
+    }
+    record("options interfaces " + given + "; refused " + refused);
+}
+
+View* viewNumbered(int n) { return n >= 1 && n <= (int)views.size() ? views[n - 1] : nullptr; }
+
 // Carries out a command; false when it is done only later (a series of reports).
-bool command(const std::string& line) {
+bool command(const std::string& full) {
+    record("command " + full);
+    std::string line = full;
+    View* v = mainView();
+    if (line.rfind("view ", 0) == 0) {
+        size_t sp = line.find(' ', 5);
+        v = viewNumbered(atoi(line.substr(5, sp).c_str()));
+        line = sp == std::string::npos ? "" : line.substr(sp + 1);
+    }
+    if (!v) {
+        record("no such view");
+        return true;
+    }
     size_t sp = line.find(' ');
     std::string verb = line.substr(0, sp), rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-    record("command " + line);
     if (verb == "title") {
-        title = utf16(rest);
-        fire("title", webview, &eventArgs);
+        titleIs(v, utf16(rest));
     } else if (verb == "zoom") {
         factor = atof(rest.c_str());
-        fire("zoom", controller, &eventArgs);
+        fire("zoom", &v->controller, &eventArgs);
     } else if (verb == "newwindow" || verb == "newwindow-failing") {
-        NewWindowArgs args{{newWindowTable, "newwindow"}, utf16(rest), verb != "newwindow"};
-        fire("newwindow", webview, &args);
+        // An address, and the size the page asks for when two numbers follow it.
+        auto* a = new NewWindowArgs{{newWindowTable, "newwindow"}, L"", verb != "newwindow", FALSE, 0, 0,
+                                    {deferralTable, "deferral"}, {featuresTable, "features"}};
+        std::string uri = rest;
+        size_t last = uri.rfind(' '), before = last == std::string::npos || last == 0 ? std::string::npos
+                                                                                     : uri.rfind(' ', last - 1);
+        auto number = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
+        if (before != std::string::npos && before > 0 && number(uri.substr(before + 1, last - before - 1)) &&
+            number(uri.substr(last + 1))) {
+            a->hasSize = TRUE;
+            a->width = (uint32_t)atol(uri.substr(before + 1, last - before - 1).c_str());
+            a->height = (uint32_t)atol(uri.substr(last + 1).c_str());
+            uri = uri.substr(0, before);
+        }
+        a->uri = utf16(uri);
+        a->obj.owner = a->deferral.owner = a->features.owner = a;
+        fire("newwindow", &v->webview, &a->obj);
+        if (!a->deferred) resolve(a);
     } else if (verb == "key") {
         KeyArgs args{{keyTable, "key"}, 0, 0};
         sscanf(rest.c_str(), "%d %u", &args.kind, &args.key);
-        fire("key", controller, &args);
+        fire("key", &v->controller, &args);
     } else if (verb == "navigated") {
-        fire("navigated", webview, &eventArgs);
+        navigated(v, TRUE, 0);
+    } else if (verb == "navfailed") {
+        navigated(v, FALSE, atoi(rest.c_str()));
+    } else if (verb == "message") {
+        MessageArgs args{{messageTable, "message"}, utf16(rest), v->source};
+        fire("message", &v->webview, &args);
+    } else if (verb == "fullscreen") {
+        v->fullscreenElement = atoi(rest.c_str()) != 0;
+        fire("fullscreen", &v->webview, nullptr);
+    } else if (verb == "close") {
+        fire("close", &v->webview, nullptr);
     } else if (verb == "dpi") {
         int dpi = 0;
         RECT r{};
@@ -478,10 +800,17 @@ bool command(const std::string& line) {
                std::to_string(SendMessageW(appWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r))));
     } else if (verb == "failed") {
         FailedArgs args{{failedTable, "failed"}, atoi(rest.c_str())};
-        // The web view reports its own browser's exit after that browser is gone.
-        auto to = handlers["failed"];
-        if (args.kind == 0) browserExits();
-        fire("failed", to, webview, &args);
+        if (args.kind != 0) {
+            fire("failed", &v->webview, &args);
+        } else {
+            // Every view reports its browser's exit, after that browser is gone, the
+            // view named first.
+            std::vector<std::pair<Obj*, std::vector<void*>>> to = {{&v->webview, handlers[{&v->webview, "failed"}]}};
+            for (View* o : views)
+                if (o != v) to.push_back({&o->webview, handlers[{&o->webview, "failed"}]});
+            browserExits();
+            for (auto& [view, hs] : to) fire("failed", hs, view, &args);
+        }
     } else if (verb == "failed-earlier") {
         FailedArgs args{{failedTable, "failed"}, atoi(rest.c_str())};
         fire("failed", earlierFailed, earlierView, &args);
@@ -491,7 +820,7 @@ bool command(const std::string& line) {
         reportUnresponsive();
         if (every && span >= every) {
             reportsLeft = span / every;
-            reportsCommand = line;
+            reportsCommand = full;
             SetTimer(cmdWnd, reportTimer, every, nullptr);
             return false;
         }
@@ -537,14 +866,23 @@ void setUp() {
     controllerTable = table({at(6, putBounds), at(7, getZoomFactor), at(8, putZoomFactor), at(9, addZoomChanged),
                              at(12, moveFocus), at(19, addKeyPressed), at(24, closeController),
                              at(25, getCoreWebView2)});
-    webviewTable = table({at(3, getSettings), at(5, navigate), at(15, addNavigationCompleted),
-                          at(25, addProcessFailed), at(31, reload), at(44, addNewWindowRequested),
-                          at(46, addTitleChanged), at(48, getDocumentTitle)});
-    settingsTable = table({at(10, putStatusBar)});
+    webviewTable = table({at(3, getSettings), at(4, getSource), at(5, navigate), at(6, navigateToString),
+                          at(15, addNavigationCompleted), at(25, addProcessFailed), at(31, reload),
+                          at(34, addWebMessageReceived), at(44, addNewWindowRequested), at(46, addTitleChanged),
+                          at(48, getDocumentTitle), at(52, addFullscreenChanged), at(54, getContainsFullscreen),
+                          at(59, addWindowCloseRequested)});
+    settingsTable = table({at(0, settingsQueryInterface), at(10, putStatusBar), at(26, putPasswordAutosave),
+                           at(28, putGeneralAutofill)});
     eventArgs = {table({}), "eventargs"};
-    newWindowTable = table({at(3, getUri), at(6, newWindowHandled)});
+    navigatedTable = table({at(3, getIsSuccess), at(4, getWebErrorStatus)});
+    newWindowTable = table({at(3, getUri), at(4, putNewWindow), at(6, newWindowHandled), at(9, getDeferral),
+                            at(10, getWindowFeatures)});
+    deferralTable = table({at(3, deferralComplete)});
+    featuresTable = table({at(3, featureHasPosition), at(4, featureHasSize), at(5, featureZero), at(6, featureZero),
+                           at(7, featureHeight), at(8, featureWidth)});
     keyTable = table({at(3, getKeyEventKind), at(4, getVirtualKey), at(8, keyHandled)});
     failedTable = table({at(3, getProcessFailedKind)});
+    messageTable = table({at(3, getMessageSource), at(4, getMessageAsJson), at(5, tryGetMessageAsString)});
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = cmdProc;
@@ -575,17 +913,19 @@ extern "C" __declspec(dllexport) intptr_t CreateWebViewEnvironmentWithOptionsInt
     record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(a) + " " + std::to_string(b) + " " +
         (dataFolder ? utf8(dataFolder) : std::string("(null)")) + " " + (options ? "options" : "null") + " " +
         (handler ? "handler" : "null") + " (app window " + shownOrNot(appWindow()) + ")");
+    if (options) recordOptions(options);
     std::string mode = cfg("entry");
     if (mode == "fail") return (intptr_t)(junk | (uint32_t)E_FAIL);
+    if (options && cfg("options") == "refuse") return (intptr_t)(junk | (uint32_t)E_INVALIDARG);
     environment = new Obj{environmentTable, "environment"};
-    controller = new Obj{controllerTable, "controller"};
-    webview = new Obj{webviewTable, "webview"};
-    settings = new Obj{settingsTable, "settings"};
+    views.clear();
     handlerAddRef(handler);
     std::string env = cfg("environment");
+    if (options && cfg("options") == "refuse-late") env = "refuse";
     Obj* made = environment;
     deliver(env, appWindow(), [handler, env, made] {
         if (env == "fail") return complete("environment-completed", handler, E_FAIL, nullptr);
+        if (env == "refuse") return complete("environment-completed", handler, E_INVALIDARG, nullptr);
         if (env == "null") return complete("environment-completed", handler, S_OK, nullptr);
         complete("environment-completed", handler, env == "failobj" ? E_FAIL : S_OK, made);
     });
