@@ -8,11 +8,17 @@
 #include "com.h"
 #include "datadir.h"
 #include "discovery.h"
+#include "envoptions.h"
 #include "fallback.h"
 #include "fullscreen.h"
 #include "hang.h"
+#include "install.h"
 #include "instance.h"
+#include "lang.h"
+#include "offline.h"
+#include "paths.h"
 #include "placement.h"
+#include "popup.h"
 #include "settings.h"
 #include "ui.h"
 #include "webaddress.h"
@@ -33,17 +39,27 @@ std::vector<uint64_t> rendererExits, browserExits;
 // reload may fall due.
 Hang hang;
 constexpr UINT_PTR hangTimer = 2;
-// The app window is being destroyed, by the user or the system.
-bool closing;
-
-// The app has handed over to the browser or its window is going: no handler starts
-// anything more, so that a completion still queued at the close opens nothing.
-bool appEnding() { return fellBack || closing; }
+// The language the runtime tells the service, from the installation's marker.
+std::string language;
+// The runtime's entry point as last loaded, and whether its start in progress was given
+// the options: a runtime that cannot be shown to take them (the real one may refuse what
+// it does not know) is started once more without them before any fallback.
+EntryFn entry;
+bool withOptions;
 
 bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
 
 void CALLBACK startTimedOut(HWND, UINT, UINT_PTR, DWORD) {
     if (!appEnding()) fallBack();
+}
+
+// The start again, without options; false when the fallback has taken over.
+bool startWithoutOptions() {
+    withOptions = false;
+    startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
+    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) == 0) return true;
+    fallBack();
+    return false;
 }
 
 // Loads the runtime's library at `dll` and starts it for appWnd; the environment and
@@ -54,7 +70,7 @@ bool startRuntime(const std::string& dll) {
     // beyond the system folder is searched.
     constexpr DWORD search = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     HMODULE lib = dll.empty() ? nullptr : LoadLibraryExW(u16(dll), nullptr, search);
-    EntryFn entry = nullptr;
+    entry = nullptr;
     if (lib) entry = reinterpret_cast<EntryFn>(reinterpret_cast<void*>(GetProcAddress(lib, runtimeEntry)));
     if (!entry) {
         fallBack();
@@ -63,18 +79,19 @@ bool startRuntime(const std::string& dll) {
     // A runtime that accepts but never calls back would leave the window blank for good.
     // Armed before the call, which may complete the whole start before it returns.
     startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
-    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) != 0) {
-        fallBack();
-        return false;
-    }
-    return true;
+    withOptions = true;
+    void* options = environmentOptions(language, runtimeVersionOf(dll));
+    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), options, newHandler(envCreated))) == 0) return true;
+    return startWithoutOptions();
 }
 
 // Every object of the runtime went with its browser: start afresh in the same window,
 // with the runtime looked for again, since an update may have removed the version in use.
 void restartRuntime() {
+    closePopups();
+    forgetConnection();
     comCall(controller, slot::Close);
-    controller = webview = nullptr;
+    controller = webview = environment = nullptr;
     hang = {};
     KillTimer(appWnd, hangTimer);
     startRuntime(webview2Dll());
@@ -94,6 +111,15 @@ void CALLBACK hangChecked(HWND, UINT, UINT_PTR, DWORD) {
     if (!appEnding() && webview) checkHang();
 }
 
+// Saved passwords and general autofill, where the runtime has those settings: it keeps
+// password saving off unless the host turns it on. An older runtime goes without.
+void offerSavedPasswords(void* settings) {
+    void* newer = nullptr;
+    if (comCall(settings, slot::QueryInterface, &iidSettings4, &newer) != S_OK || !newer) return;
+    comCall(newer, slot::put_IsPasswordAutosaveEnabled, TRUE);
+    comCall(newer, slot::put_IsGeneralAutofillEnabled, TRUE);
+}
+
 } // namespace
 
 bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit) {
@@ -102,13 +128,18 @@ bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit) {
     return times.size() >= limit;
 }
 
-intptr_t envCreated(void*, void* error, void* environment) {
+intptr_t envCreated(void*, void* error, void* env) {
     if (appEnding()) return S_OK; // too late: no controller for a window that is going
-    if (failed(error, environment)) {
-        fallBack();
+    if (failed(error, env)) {
+        // Started again without the options, which falls back itself when that fails too.
+        if (withOptions) startWithoutOptions();
+        else fallBack();
         return S_OK;
     }
-    comCall(environment, slot::CreateCoreWebView2Controller, appWnd, newHandler(controllerCreated));
+    // Kept for pop-ups, whose views come from it too.
+    comCall(env, slot::AddRef);
+    environment = env;
+    comCall(env, slot::CreateCoreWebView2Controller, appWnd, newHandler(controllerCreated));
     return S_OK;
 }
 
@@ -128,8 +159,10 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
     int64_t token = 0; // registrations are never removed
     if (webview) {
         void* settings = nullptr;
-        if (comCall(webview, slot::get_Settings, &settings) == S_OK && settings)
+        if (comCall(webview, slot::get_Settings, &settings) == S_OK && settings) {
             comCall(settings, slot::put_IsStatusBarEnabled, FALSE);
+            offerSavedPasswords(settings);
+        }
         comCall(webview, slot::add_NewWindowRequested, newHandler(newWindowRequested), &token);
         comCall(webview, slot::add_DocumentTitleChanged, newHandler(titleChanged), &token);
         comCall(webview, slot::Navigate, static_cast<const wchar_t*>(u16(homeUrl)));
@@ -140,6 +173,8 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
     if (webview) {
         comCall(webview, slot::add_NavigationCompleted, newHandler(viewNavigated), &token);
         comCall(webview, slot::add_ProcessFailed, newHandler(processFailed), &token);
+        comCall(webview, slot::add_WebMessageReceived, newHandler(webMessageReceived), &token);
+        comCall(webview, slot::add_ContainsFullScreenElementChanged, newHandler(fullscreenElementChanged), &token);
     }
     comCall(controller, slot::MoveFocus, 0);
     return S_OK;
@@ -150,9 +185,12 @@ intptr_t newWindowRequested(void*, void*, void* args) {
     if (comCall(args, slot::newWindow_get_Uri, &uri) == S_OK && uri) {
         std::string address = wstr(uri);
         CoTaskMemFree(uri);
-        // Other schemes could start any program registered for them.
-        if (isWebAddress(address) && !appEnding())
-            ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
+        if (!appEnding()) {
+            // A page of the hosts the build names gets a window of the app, on its profile.
+            if (opensInPopup(address, popupHosts) && openPopup(args, newWindowRequested)) return S_OK;
+            // Other schemes could start any program registered for them.
+            if (isWebAddress(address)) ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
+        }
     }
     comCall(args, slot::newWindow_put_Handled, TRUE);
     return S_OK;
@@ -172,6 +210,7 @@ intptr_t viewNavigated(void* self, void* sender, void* args) {
     if (sender == webview) {
         hangEnded(hang);
         KillTimer(appWnd, hangTimer);
+        mainViewNavigated(args);
     }
     return navigationCompleted(self, sender, args);
 }
@@ -217,6 +256,9 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
         if (controller) comCall(controller, slot::MoveFocus, 0);
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE) appActivated();
+        break;
     case WM_KEYDOWN:
         if (wp == VK_F11) {
             toggleFullscreen();
@@ -244,6 +286,10 @@ void runApp() {
         return;
     }
     if (!claimInstance(data)) return;
+    // The installation's language as the marker names it; none when it names none.
+    auto marker = readMarker(std::string(dirName(exePath())));
+    language = languageTag(marker.value_or(""));
+    initReconnect();
     std::string dll = webview2Dll();
     if (dll.empty()) {
         launchApp();

@@ -3,3 +3,5 @@
 HWND appWnd;
 void* controller;
 void* webview;
+void* environment;
+bool closing;

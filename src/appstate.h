@@ -10,3 +10,8 @@ extern HWND appWnd;
 // null until the controller has arrived, and again while a restart is under way.
 extern void* controller;
 extern void* webview;
+// The environment of the current start (one reference of ours): pop-ups get their views
+// from it, so that they share the app's profile. Null until it has arrived.
+extern void* environment;
+// The app window is being destroyed, by the user or the system.
+extern bool closing;

@@ -11,6 +11,8 @@
 
 bool fellBack;
 
+bool appEnding() { return fellBack || closing; }
+
 std::vector<std::string> browserCandidates(const std::string& programFiles,
                                            const std::string& programFilesX86,
                                            const std::string& localAppData) {

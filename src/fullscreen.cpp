@@ -10,6 +10,8 @@ WINDOWPLACEMENT savedPlacement;
 
 namespace {
 constexpr LONG_PTR frameBits = WS_OVERLAPPEDWINDOW; // caption, menu, sizing frame, boxes
+// The window is in full screen because the page asked for it, not the user.
+bool forPage;
 }
 
 void resizeView() {
@@ -20,6 +22,7 @@ void resizeView() {
 }
 
 void toggleFullscreen() {
+    forPage = false;
     if (!fullscreen) {
         savedStyle = GetWindowLongPtrW(appWnd, GWL_STYLE);
         savedPlacement.length = sizeof savedPlacement;
@@ -50,5 +53,17 @@ intptr_t acceleratorKeyPressed(void*, void*, void* args) {
     if (key != VK_F11) return S_OK;
     if (kind == keyDown || kind == systemKeyDown) toggleFullscreen();
     comCall(args, slot::key_put_Handled, TRUE);
+    return S_OK;
+}
+
+intptr_t fullscreenElementChanged(void*, void* sender, void*) {
+    BOOL element = FALSE;
+    if (sender != webview || comCall(sender, slot::get_ContainsFullScreenElement, &element) != S_OK) return S_OK;
+    if (element && !fullscreen) {
+        toggleFullscreen();
+        forPage = true;
+    } else if (!element && fullscreen && forPage) {
+        toggleFullscreen();
+    }
     return S_OK;
 }

@@ -226,3 +226,16 @@ std::string defaultDirFrom(std::string_view localAppData, std::string_view userP
     std::string base = localAppData.empty() ? joinPath(userProfile, "AppData\\Local") : std::string(localAppData);
     return joinPath(base, "Programs\\Velmora");
 }
+
+std::string runtimeVersionOf(std::string_view libraryPath) {
+    std::string_view folder = dirName(dirName(dirName(libraryPath)));
+    std::string_view name = baseName(folder);
+    bool digitBefore = false;
+    for (char c : name) {
+        bool digit = c >= '0' && c <= '9';
+        if (!digit && (c != '.' || !digitBefore)) return {};
+        digitBefore = digit;
+    }
+    if (!digitBefore) return {};
+    return std::string(name);
+}

@@ -63,3 +63,8 @@ bool isAsideName(std::string_view name);
 // The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
 // USERPROFILE\AppData\Local when LOCALAPPDATA is empty.
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile);
+// The version a runtime library's path names: the folder two above its own, where the
+// runtime installs it, as in ...\Application\120.0.2210.91\EBWebView\x64\ and the
+// library's name. Empty when that folder is not named as a version: digits in groups
+// separated by dots.
+std::string runtimeVersionOf(std::string_view libraryPath);

@@ -4,6 +4,8 @@
 #   check-build.sh bad-home-url SOURCE         configuring with an unusable home address fails clearly
 #   check-build.sh version SOURCE              a version other than numbers and dots stops the configuration
 #                                              clearly; 2.3.1 becomes the version the build writes
+#   check-build.sh popup-hosts SOURCE          a pop-up host list that is not host names stops the configuration
+#                                              clearly; a good one is built in, in lower case
 #   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
 #   check-build.sh signing SOURCE BUILD        signing with a throwaway authority verifies, repeats byte for
 #                                              byte, breaks with one byte changed, leaves Velmora.exe alone;
@@ -16,7 +18,7 @@ case "$what" in
   reproducible)
     build=$3
     settings=()
-    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST VELMORA_VERSION; do
+    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST VELMORA_VERSION VELMORA_POPUP_HOSTS; do
       settings+=("-D$v=$(sed -n "s/^$v:STRING=//p" "$build/CMakeCache.txt")")
     done
     # A different, longer path: any build path that leaks into the binary shows up.
@@ -57,6 +59,24 @@ case "$what" in
       || { echo "version 2.3.1 was refused"; exit 1; }
     grep -qF 'appVersion = "2.3.1";' "$tmp/b/generated/settings.h" \
       || { echo "2.3.1 is not the built version: $(grep appVersion "$tmp/b/generated/settings.h")"; status=1; }
+    exit $status
+    ;;
+  popup-hosts)
+    status=0
+    long=$(printf 'a%.0s' $(seq 64))
+    for hosts in "accounts velmora.example" "*" "*." "*.*.example" "a,,b" "a.example," ",a.example" \
+                 "https://a.example" "a.example/x" "a.example:443" "a_b.example" "-a.example" "a-.example" \
+                 "a..example" "a;b" "a.example, b.example" "$long.example" "ب.example"; do
+      out=$(cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_POPUP_HOSTS=$hosts" 2>&1)
+      if [ $? -eq 0 ] || ! grep -q "VELMORA_POPUP_HOSTS must be host names separated by commas" <<<"$out"; then
+        echo "accepted or unclear for '$hosts'"; status=1
+      fi
+      rm -rf "$tmp/b"
+    done
+    cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "-DVELMORA_POPUP_HOSTS=Accounts.Velmora.example,*.ID.example" \
+      >/dev/null || { echo "a good list was refused"; exit 1; }
+    grep -qF 'popupHosts[] = "accounts.velmora.example,*.id.example";' "$tmp/b/generated/popuphosts.cpp" \
+      || { echo "the list is not built in: $(grep popupHosts "$tmp/b/generated/popuphosts.cpp")"; status=1; }
     exit $status
     ;;
   hardened)

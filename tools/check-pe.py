@@ -60,7 +60,7 @@ ALLOWED_IMPORTS = {
     "shell32.dll": """
         CommandLineToArgvW SHBrowseForFolderW SHChangeNotify ShellExecuteW
         SHGetKnownFolderPath SHGetPathFromIDListW""",
-    "ole32.dll": "CoCreateInstance CoInitializeEx CoTaskMemFree",
+    "ole32.dll": "CoCreateInstance CoInitializeEx CoTaskMemAlloc CoTaskMemFree",
     "comctl32.dll": "InitCommonControlsEx",
     "msvcrt.dll": """
         abort _amsg_exit calloc _cexit _commode _errno exit _fmode fprintf free fwrite

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "checks.h"
 #include "installedapp.h"
@@ -17,8 +18,61 @@ using namespace installed;
 namespace {
 
 // What the stand-in logs at every start of the runtime by the app.
-const std::string firstStart = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+const std::string firstStart = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora options handler "
                                "(app window shown)";
+// And of the options it is started with: the installation's language, the runtime's own
+// version, and nothing else, the later option interfaces refused.
+const std::string optionsRead = "options args=(null) language=kmr target=120.0.2210.91 sso=0";
+const std::string optionsAsked =
+    "options interfaces IUnknown Options; refused Options2 Options3 Options4 Options5 Options6 Options7 Options8";
+
+// The runtime is told the installation's language as a BCP 47 tag, none for a marker
+// that names no language, and the runtime's own version as the one the app is
+// compatible with, which is what the runtime assumes when it is given no options.
+TEST(AppRuntimeOptions, TellTheInstallationsLanguage) {
+    struct Case { const char* marker; const char* tag; };
+    const Case cases[] = {{"ckb", "ckb"}, {"bad", "kmr-Arab"}, {"kmr", "kmr"}, {"xx", "(null)"}, {"KMR", "(null)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        installApp("", c.marker);
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        EXPECT_EQ(rt::count(runtime, std::string("options args=(null) language=") + c.tag +
+                                         " target=120.0.2210.91 sso=0"),
+                  1)
+            << seenLog();
+        EXPECT_EQ(rt::count(runtime, optionsAsked), 1);
+        closeApp(app);
+    }
+}
+
+// A runtime that refuses the options, at its entry point or in the environment's
+// completion, is started once more without them and runs; one that then fails all the
+// same hands over to the browser, once.
+TEST(AppRuntimeOptions, ARuntimeThatRefusesThemIsStartedWithout) {
+    const std::string without = "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+                                "(app window shown)";
+    for (const char* config : {"options=refuse", "options=refuse-late"}) {
+        SCOPED_TRACE(config);
+        installApp(config);
+        Running app = runApp();
+        ASSERT_TRUE(app.wnd);
+        auto log = rt::log(runtime);
+        std::vector<std::string> starts;
+        for (const std::string& l : log)
+            if (l.rfind("CreateWebViewEnvironmentWithOptionsInternal", 0) == 0) starts.push_back(l);
+        EXPECT_EQ(starts, (std::vector<std::string>{firstStart, without}));
+        EXPECT_EQ(rt::count(runtime, "controller-completed returned 0x0"), 1);
+        closeApp(app);
+        EXPECT_TRUE(fakeBrowserLog(chrome).empty());
+    }
+    installApp("options=refuse-late\nenvironment=fail");
+    Proc p = startApp();
+    expectOneFallbackStart();
+    EXPECT_TRUE(exitsWith(p, 0));
+    EXPECT_EQ(rt::count(runtime, firstStart), 1);
+    EXPECT_EQ(rt::count(runtime, without), 1);
+}
 
 // Outer size and place as a function of screen and resolution; the test runs on the
 // screen it is given (VELMORA_SCREEN), at 96 and 144 dpi.
@@ -75,6 +129,9 @@ std::vector<std::string> controllerSetUp(HWND wnd, const std::string& zoom) {
         "controller.put_Bounds " + bounds(clientRect(wnd)),
         "webview.get_Settings",
         "settings.put_IsStatusBarEnabled 0",
+        "settings.QueryInterface Settings4",
+        "settings.put_IsPasswordAutosaveEnabled 1",
+        "settings.put_IsGeneralAutofillEnabled 1",
         "webview.add_NewWindowRequested",
         "webview.add_DocumentTitleChanged",
         std::string("webview.Navigate ") + homeUrl,
@@ -84,6 +141,8 @@ std::vector<std::string> controllerSetUp(HWND wnd, const std::string& zoom) {
         "controller.add_AcceleratorKeyPressed",
         "webview.add_NavigationCompleted",
         "webview.add_ProcessFailed",
+        "webview.add_WebMessageReceived",
+        "webview.add_ContainsFullScreenElementChanged",
         "controller.MoveFocus 0",
     };
 }
@@ -94,20 +153,31 @@ std::vector<std::string> without(std::vector<std::string> lines, const std::vect
 }
 
 // The controller's set-up for a view that is there, and for views and settings that
-// fail or are missing.
+// fail or are missing; a runtime without the password settings runs as before.
 TEST(AppStart, ControllerSetUpInOrder) {
-    const std::vector<std::string> viewCalls = {
-        "webview.get_Settings", "settings.put_IsStatusBarEnabled 0", "webview.add_NewWindowRequested",
-        "webview.add_DocumentTitleChanged", std::string("webview.Navigate ") + homeUrl,
-        "webview.add_NavigationCompleted", "webview.add_ProcessFailed"};
-    struct Case { const char* config; std::vector<std::string> drop; };
+    const std::vector<std::string> settingsCalls = {
+        "settings.put_IsStatusBarEnabled 0", "settings.QueryInterface Settings4",
+        "settings.put_IsPasswordAutosaveEnabled 1", "settings.put_IsGeneralAutofillEnabled 1"};
+    std::vector<std::string> viewCalls = {
+        "webview.get_Settings", "webview.add_NewWindowRequested", "webview.add_DocumentTitleChanged",
+        std::string("webview.Navigate ") + homeUrl, "webview.add_NavigationCompleted", "webview.add_ProcessFailed",
+        "webview.add_WebMessageReceived", "webview.add_ContainsFullScreenElementChanged"};
+    viewCalls.insert(viewCalls.end(), settingsCalls.begin(), settingsCalls.end());
+    struct Case {
+        const char* config;
+        std::vector<std::string> drop;
+        std::pair<std::string, std::string> instead = {}; // a line that reads otherwise
+    };
     const Case cases[] = {
         {"", {}},
         {"webview=null", viewCalls},
         {"webview=fail", viewCalls},
-        {"settings=null", {"settings.put_IsStatusBarEnabled 0"}},
-        {"settings=fail", {"settings.put_IsStatusBarEnabled 0"}},
-        {"settings=sfalse", {"settings.put_IsStatusBarEnabled 0"}}, // a success code other than 0 is a failure
+        {"settings=null", settingsCalls},
+        {"settings=fail", settingsCalls},
+        {"settings=sfalse", settingsCalls}, // a success code other than 0 is a failure
+        {"settings4=missing",
+         {"settings.put_IsPasswordAutosaveEnabled 1", "settings.put_IsGeneralAutofillEnabled 1"},
+         {"settings.QueryInterface Settings4", "settings.QueryInterface Settings4 refused"}},
         {"zoom=0.75", {"controller.put_ZoomFactor 0.75"}},
         {"zoom=0.7509", {"controller.put_ZoomFactor 0.75"}}, // within the tolerance
         {"zoom=0.7511", {}},
@@ -118,11 +188,12 @@ TEST(AppStart, ControllerSetUpInOrder) {
         ASSERT_TRUE(rt::install(runtime, c.config));
         Running app = runApp();
         ASSERT_TRUE(app.wnd);
-        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller.MoveFocus"),
-                  without(controllerSetUp(app.wnd, "0.75"), c.drop));
+        auto want = without(controllerSetUp(app.wnd, "0.75"), c.drop);
+        std::replace(want.begin(), want.end(), c.instead.first, c.instead.second);
+        EXPECT_EQ(rt::logSpan(runtime, "invoke controller-completed", "controller.MoveFocus"), want);
         auto log = rt::log(runtime);
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora options handler "
                           "(app window shown)");
         EXPECT_EQ(rt::count(runtime, "environment.CreateCoreWebView2Controller " +
                                          std::to_string(reinterpret_cast<uintptr_t>(app.wnd)) + " (parent shown)"),
@@ -269,7 +340,7 @@ TEST(AppDataFolder, RelativeLocalAppDataMeansTheTemporaryFolder) {
     ASSERT_TRUE(waitFor([&] { return rt::count(pfRuntime, "controller.MoveFocus 0") >= 1; },
                         [&] { return rt::describeLog(pfRuntime); }));
     EXPECT_EQ(rt::count(pfRuntime, "CreateWebViewEnvironmentWithOptionsInternal 1 0 " + narrow(temp) +
-                                       " null handler (app window shown)"),
+                                       " options handler (app window shown)"),
               1);
     EXPECT_EQ(rt::count(pfRuntime, "controller.put_ZoomFactor 1.25"), 1);
     closeApp(r);
@@ -376,6 +447,38 @@ TEST(AppFullscreen, F11FromThePageThroughTheAcceleratorEvent) {
         EXPECT_EQ(rt::count(runtime, "key.put_Handled 1"), handled);
         EXPECT_TRUE(waitFor([&] { return s.full ? isFullscreen(app.wnd) : isFramedAt(app.wnd, framed); }, seenApp(app)));
     }
+    closeApp(app);
+}
+
+// The page's full screen (a video's button): the window follows it in and out as F11
+// takes it; when the user had pressed F11 before, it stays in full screen after the page
+// leaves its own; F11 while the page is in it takes the window out, and the page's
+// leaving then changes nothing.
+TEST(AppFullscreen, FollowsThePagesFullScreenUnlessTheUserChoseItFirst) {
+    installApp();
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    const RECT framed = windowRect(app.wnd);
+    auto page = [&](bool in) { return rt::fire(app.proc.pid, runtime, in ? "fullscreen 1" : "fullscreen 0"); };
+    auto f11 = [&] { return rt::fire(app.proc.pid, runtime, "key 0 122"); }; // key down, VK_F11, in the page
+    struct Step { const char* what; std::function<testing::AssertionResult()> act; bool full; };
+    const Step steps[] = {
+        {"the page goes full screen", [&] { return page(true); }, true},
+        {"and leaves it", [&] { return page(false); }, false},
+        {"the user presses F11", f11, true},
+        {"the page goes full screen too", [&] { return page(true); }, true},
+        {"the page leaves it: the user's stays", [&] { return page(false); }, true},
+        {"F11 again", f11, false},
+        {"the page goes full screen once more", [&] { return page(true); }, true},
+        {"F11 takes the window out", f11, false},
+        {"the page leaves its own", [&] { return page(false); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.act());
+        EXPECT_TRUE(waitFor([&] { return s.full ? isFullscreen(app.wnd) : isFramedAt(app.wnd, framed); }, seenApp(app)));
+    }
+    EXPECT_EQ(rt::count(runtime, "webview.get_ContainsFullScreenElement"), 6); // once per change
     closeApp(app);
 }
 
@@ -500,7 +603,7 @@ TEST_P(AppFailure, EndsInOneFallbackBrowserStart) {
     if (c.kind == FailureCase::config) {
         auto log = rt::log(runtime);
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora null handler "
+        EXPECT_EQ(log[0], "CreateWebViewEnvironmentWithOptionsInternal 1 0 C:\\lad\\Velmora options handler "
                           "(app window shown)");
     }
     expectOneFallbackStart();
@@ -585,10 +688,11 @@ TEST(AppProcessFailed, BrowserExitRestartsInTheSameWindowUntilTheSecondInAMinute
 
     const size_t mark = rt::log(runtime).size();
     EXPECT_EQ(withoutLostFocus(rt::fireAndLog(app.proc.pid, runtime, "failed 0")),
-              failureLog("0", {"controller.Close on a lost object", firstStart}));
+              failureLog("0", {"controller.Close on a lost object", firstStart, optionsRead, optionsAsked}));
     ASSERT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") == 2; }, seenApp(app)));
     std::vector<std::string> want = {
         "invoke environment-completed 0x0 object",
+        "environment.AddRef",
         "environment.CreateCoreWebView2Controller " + hwnd + " (parent shown)",
         "environment-completed returned 0x0",
     };

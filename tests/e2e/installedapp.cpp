@@ -14,8 +14,8 @@ const std::wstring runtime = rt::versionFolder(lad, L"120.0.2210.91");
 const std::wstring dataFolder = lad + L"\\Velmora";
 const std::wstring zoomFile = dataFolder + L"\\zoom.txt", windowFile = dataFolder + L"\\window.txt";
 
-void installApp(const std::optional<std::string>& config, const char* lang) {
-    ASSERT_TRUE(copyTo(velmoraExe(), exe));
+void installApp(const std::optional<std::string>& config, const char* lang, const std::wstring& from) {
+    ASSERT_TRUE(copyTo(from, exe));
     writeText(appDir + L"\\velmora.dat", lang);
     ASSERT_TRUE(copyTo(fakeBrowserExe(), chrome));
     if (config) {
@@ -23,13 +23,19 @@ void installApp(const std::optional<std::string>& config, const char* lang) {
     }
 }
 
-Proc startApp() { return start(exe, {}, {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}}); }
+Proc startApp(const std::map<std::wstring, std::wstring>& more) {
+    std::map<std::wstring, std::wstring> env = {{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}};
+    env.insert(more.begin(), more.end());
+    return start(exe, {}, env);
+}
 
 std::string seenLog() { return rt::describeLog(runtime); }
 
-Running runApp(std::source_location at) {
+Running runApp(std::source_location at) { return runApp({}, at); }
+
+Running runApp(const std::map<std::wstring, std::wstring>& more, std::source_location at) {
     auto trace = calledFrom(at);
-    Running r{startApp()};
+    Running r{startApp(more)};
     r.wnd = waitWindow(r.proc.pid, L"VLApp");
     EXPECT_TRUE(r.wnd) << describeProcess(r.proc);
     EXPECT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }, seenLog));

@@ -15,9 +15,12 @@ namespace installed {
 // folder's files.
 extern const std::wstring appDir, exe, lad, pf, chrome, runtime, dataFolder, zoomFile, windowFile;
 
-// The installed copy, the fake Chrome and the stand-in runtime (unless config is nothing).
-void installApp(const std::optional<std::string>& config = "", const char* lang = "kmr");
-drv::Proc startApp();
+// The installed copy (of `from`: the release build, or the one with pop-up hosts), the
+// fake Chrome and the stand-in runtime (unless config is nothing).
+void installApp(const std::optional<std::string>& config = "", const char* lang = "kmr",
+                const std::wstring& from = drv::velmoraExe());
+// Started as the user starts it, with further variables (a test setting) if given.
+drv::Proc startApp(const std::map<std::wstring, std::wstring>& more = {});
 // The stand-in's last calls, for a failure to show.
 std::string seenLog();
 
@@ -34,6 +37,8 @@ inline auto seenApp(const Running& app) {
 // Starts the app and waits until its window is shown and the view is set up (the last
 // step of the set-up moves the focus into the view; count a fresh log's).
 Running runApp(std::source_location at = std::source_location::current());
+Running runApp(const std::map<std::wstring, std::wstring>& more,
+               std::source_location at = std::source_location::current());
 // Closes the window as the user does; the app must end on its own with status 0.
 void closeApp(Running& r, std::source_location at = std::source_location::current());
 // The one fallback start: the fake Chrome in app mode with the home page, and nothing

@@ -306,4 +306,26 @@ TEST(InstallFolder, DefaultFromTheEnvironment) {
     EXPECT_FALSE(installFolder(defaultDirFrom("", "")));
 }
 
+// The runtime tells what it is compatible with by the version folder it was found in.
+TEST(RuntimeVersion, TheVersionFolderAboveTheLibrary) {
+    struct Case { const char* path; const char* version; };
+    const Case cases[] = {
+        {"C:\\lad\\Microsoft\\EdgeWebView\\Application\\120.0.2210.91\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         "120.0.2210.91"},
+        {"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\9\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         "9"},
+        {"\\\\server\\share\\131.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", "131.0.1.2"},
+        // A folder the updater names otherwise, and names that are not versions.
+        {"C:\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"C:\\a\\1abc\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"C:\\a\\120.\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"C:\\a\\.120\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"C:\\a\\1..2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"C:\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", ""},
+        {"EmbeddedBrowserWebView.dll", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runtimeVersionOf(c.path), c.version) << c.path;
+}
+
 } // namespace

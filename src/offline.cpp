@@ -1,0 +1,103 @@
+#include "offline.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "appstate.h"
+#include "com.h"
+#include "fallback.h"
+#include "lang.h"
+#include "numbers.h"
+#include "offlinepage.h"
+#include "reconnect.h"
+#include "settings.h"
+#include "webview.h"
+#include "win.h"
+
+namespace {
+
+constexpr UINT_PTR retryTimer = 3;
+// Navigations a newer one replaced, as the runtime reports them.
+constexpr int32_t operationCanceled = 14;
+
+bool offline;            // the own page stands in for the service
+std::string address;     // what is tried again
+uint32_t wait;           // the last wait, in seconds
+uint32_t secondLength = 1000;
+
+std::string source() {
+    wchar_t* s = nullptr;
+    if (!webview || comCall(webview, slot::get_Source, &s) != S_OK || !s) return {};
+    std::string out = wstr(s);
+    CoTaskMemFree(s);
+    return out;
+}
+
+void tryNow() {
+    if (!offline || appEnding() || !webview) return;
+    KillTimer(appWnd, retryTimer);
+    comCall(webview, slot::Navigate, static_cast<const wchar_t*>(u16(address)));
+}
+
+void CALLBACK retryDue(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(appWnd, retryTimer);
+    tryNow();
+}
+
+void schedule() { SetTimer(appWnd, retryTimer, wait * secondLength, retryDue); }
+
+// The address that failed gets the app's page in its place, and a try later.
+void failed(const std::string& at) {
+    // The own page's origin is about:blank: a failure seen there is of what it stands for.
+    if (!at.empty() && at != "about:blank") address = at;
+    if (address.empty()) address = homeUrl;
+    wait = nextRetryWait(offline ? wait : 0);
+    offline = true;
+    comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
+    schedule();
+}
+
+} // namespace
+
+void initReconnect() {
+    auto ms = parseInt(envVar("VELMORA_TEST_SECOND_MS"));
+    if (ms && *ms >= 1 && *ms <= 60000) secondLength = static_cast<uint32_t>(*ms);
+}
+
+void mainViewNavigated(void* args) {
+    BOOL success = FALSE;
+    int32_t status = 0;
+    if (appEnding() || comCall(args, slot::navigation_get_IsSuccess, &success) != S_OK) return;
+    if (!success) comCall(args, slot::navigation_get_WebErrorStatus, &status);
+    std::string at = source();
+    if (!success && isNetworkError(status)) return failed(at);
+    if (!offline) return;
+    // The own page has loaded.
+    if (success && at == "about:blank") return;
+    // A try that a newer navigation cut short: the wait goes on as it was.
+    if (!success && status == operationCanceled) return schedule();
+    // The service answered (with its page or with an error of its own).
+    offline = false;
+    wait = 0;
+    KillTimer(appWnd, retryTimer);
+}
+
+intptr_t webMessageReceived(void*, void* sender, void* args) {
+    wchar_t* text = nullptr;
+    if (sender != webview || comCall(args, slot::message_TryGetWebMessageAsString, &text) != S_OK || !text)
+        return S_OK;
+    bool retry = wstr(text) == retryMessage;
+    CoTaskMemFree(text);
+    if (retry) tryNow();
+    return S_OK;
+}
+
+void appActivated() { tryNow(); }
+
+void forgetConnection() {
+    offline = false;
+    wait = 0;
+    KillTimer(appWnd, retryTimer);
+}

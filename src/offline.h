@@ -1,0 +1,20 @@
+// When the service cannot be reached: the app's own page in the main view, in the
+// installed language, and the tries that bring the service back by themselves.
+#pragma once
+#include <cstdint>
+
+// Reads how long a second of waiting between tries lasts: a second, or what the tests
+// set in VELMORA_TEST_SECOND_MS (only the tests set it, to shorten the waits).
+void initReconnect();
+// The main view's navigation completed (its event arguments). A network failure shows
+// the app's own page and tries the address again after 5 s, then after waits that
+// double up to a minute; the first navigation that ends otherwise after that (the
+// service answered) ends the tries. The own page's own completion changes nothing.
+void mainViewNavigated(void* args);
+// Handler: a page posted a message; the own page's button asks for a try at once.
+intptr_t webMessageReceived(void* self, void* sender, void* args);
+// The user brought the window to the front: a try at once, while the service cannot be
+// reached.
+void appActivated();
+// The main view is gone (its runtime is started again): no try is waiting any more.
+void forgetConnection();
