@@ -163,7 +163,7 @@ bool meetsBelow(const std::vector<std::string>& a, const std::vector<std::option
     if (kb == 0) return false;
     const FileKey& nearest = *keysB[kb - 1];
     for (size_t j = 0; j < na; j++) {
-        if (keysA[j] != nearest) continue;
+        if (!keysA[j] || !sameFileKey(*keysA[j], nearest)) continue;
         bool nest = true;
         for (size_t ia = j + 1, ib = kb; nest && ia < a.size() && ib < b.size(); ia++, ib++)
             nest = equalFold(baseName(a[ia]), baseName(b[ib]));
@@ -238,4 +238,8 @@ std::string runtimeVersionOf(std::string_view libraryPath) {
     }
     if (!digitBefore) return {};
     return std::string(name);
+}
+
+bool sameFileKey(const FileKey& a, const FileKey& b) {
+    return (a.high | a.low) != 0 && a.volume == b.volume && a.high == b.high && a.low == b.low;
 }

@@ -34,8 +34,17 @@ bool pathsOverlap(std::string_view a, std::string_view b);
 // "C:\a" and "C:\a\b"; a share's chain starts at "\\server\share". Empty for an empty
 // or relative path.
 std::vector<std::string> folderChain(std::string_view p);
-// A file's identity on disk: volume serial number and 64-bit file index.
-using FileKey = std::array<uint32_t, 3>;
+// A file's identity on disk: its volume's serial number and its 128-bit id on that
+// volume, in halves. Where the file system gives no such id, the older 32-bit serial and
+// 64-bit index stand in their places. An id of all zeros (some network servers give
+// it) says nothing.
+struct FileKey {
+    uint64_t volume = 0;
+    uint64_t high = 0, low = 0;
+};
+// The same file: the same volume and the same id, all 128 bits of it, when that id is
+// known. Two unknown ids are never the same file.
+bool sameFileKey(const FileKey& a, const FileKey& b);
 // Whether two folders overlap on disk, however each path spells them (links,
 // junctions, short names). keysA holds the identity of each folder of chainA
 // (folderChain), nothing where it does not exist; keysB likewise. They overlap when

@@ -1,6 +1,7 @@
 #include "win.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "lang.h"
@@ -175,34 +176,63 @@ bool onNetworkVolume(const std::string& path) {
 
 namespace {
 
-// Volume and file index of what the path names, links followed; folders too.
-std::optional<FileKey> fileKey(const std::string& path) {
-    HANDLE f = CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// What a path names (links followed; folders too), opened only to be asked what it is,
+// sharing everything with everyone.
+HANDLE openToIdentify(const std::string& path) {
+    return CreateFileW(u16(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+void closeIdentified(HANDLE f) {
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+}
+
+// The identity of an open file: the 128-bit id on its volume (ReFS, which Dev Drives use,
+// has no unique 64-bit index), or where the file system or system gives none, the 64-bit
+// index and 32-bit serial of before.
+std::optional<FileKey> keyOf(HANDLE f) {
     if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(f, FileIdInfo, &id, sizeof id)) {
+        FileKey k{id.VolumeSerialNumber};
+        memcpy(&k.low, id.FileId.Identifier, sizeof k.low);
+        memcpy(&k.high, id.FileId.Identifier + sizeof k.low, sizeof k.high);
+        return k;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
-    bool ok = GetFileInformationByHandle(f, &info);
-    CloseHandle(f);
-    if (!ok) return std::nullopt;
-    return FileKey{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    if (!GetFileInformationByHandle(f, &info)) return std::nullopt;
+    return FileKey{info.dwVolumeSerialNumber, 0, uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
 } // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
-    auto ka = fileKey(a), kb = fileKey(b);
-    return ka && kb && *ka == *kb;
+    // Both stay open while they are compared: a file deleted meanwhile could lend its id
+    // to a new one.
+    HANDLE fa = openToIdentify(a), fb = openToIdentify(b);
+    auto ka = keyOf(fa), kb = keyOf(fb);
+    closeIdentified(fa);
+    closeIdentified(fb);
+    return ka && kb && sameFileKey(*ka, *kb);
 }
 
 bool foldersOverlap(const std::string& a, const std::string& b) {
     if (pathsOverlap(a, b)) return true;
-    auto keys = [](const std::vector<std::string>& chain) {
+    std::vector<std::string> ca = folderChain(a), cb = folderChain(b);
+    // Every folder of both chains stays open until they are compared.
+    std::vector<HANDLE> open;
+    auto keys = [&](const std::vector<std::string>& chain) {
         std::vector<std::optional<FileKey>> out;
-        for (const std::string& folder : chain) out.push_back(fileKey(folder));
+        for (const std::string& folder : chain) {
+            open.push_back(openToIdentify(folder));
+            out.push_back(keyOf(open.back()));
+        }
         return out;
     };
-    std::vector<std::string> ca = folderChain(a), cb = folderChain(b);
-    return chainsOverlap(ca, keys(ca), cb, keys(cb));
+    auto ka = keys(ca), kb = keys(cb);
+    bool overlap = chainsOverlap(ca, ka, cb, kb);
+    for (HANDLE f : open) closeIdentified(f);
+    return overlap;
 }
 
 std::string systemDir() {

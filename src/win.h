@@ -59,7 +59,8 @@ std::string shortPath(const std::string& path);
 // type, without opening anything on it.
 bool onNetworkVolume(const std::string& path);
 // The same file, however each path spells it (short names, letter case, separators):
-// same volume and file index. False when either cannot be opened.
+// the same volume and file id (see sameFileKey), both files open while compared. False
+// when either cannot be opened or its id is unknown.
 bool sameFile(const std::string& a, const std::string& b);
 // True when one folder is the other or lies inside it, by their spellings or on disk:
 // through a link, a junction or a short name to the other or to a folder above it

@@ -28,7 +28,7 @@ ALLOWED_IMPORTS = {
         DeleteCriticalSection DeleteFileW EnterCriticalSection FindClose FindFirstFileExW
         FindFirstFileW FindNextFileW FindResourceW GetCommandLineW GetCurrentProcess
         GetCurrentProcessId GetCurrentThreadId GetDriveTypeW GetEnvironmentVariableW GetFileAttributesW
-        GetFileInformationByHandle GetLastError GetModuleFileNameW GetModuleHandleW
+        GetFileInformationByHandle GetFileInformationByHandleEx GetLastError GetModuleFileNameW GetModuleHandleW
         GetProcAddress GetShortPathNameW GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
         GetTempPathW GetTickCount64 GetWindowsDirectoryW InitializeCriticalSection
         InitOnceExecuteOnce LeaveCriticalSection LoadLibraryExW LoadResource LocalFree

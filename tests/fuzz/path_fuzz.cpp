@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = 0;
             while (i < seen.size() && !equalFold(seen[i], f)) i++;
             if (i == seen.size()) seen.push_back(f);
-            out.push_back(FileKey{0, 0, static_cast<uint32_t>(i)});
+            out.push_back(FileKey{0, 0, i + 1}); // an id of 0 would say nothing
         }
         return out;
     };

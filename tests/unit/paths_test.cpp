@@ -191,6 +191,27 @@ TEST(FolderChain, FromTheRootDown) {
     for (const auto& [path, chain] : cases) EXPECT_EQ(folderChain(path), chain) << path;
 }
 
+// One file by identity: the whole 128-bit id on the same volume; an unknown id (all
+// zeros) is never the same as anything, itself included.
+TEST(FileIdentity, TheWholeIdOnTheSameVolumeWhenKnown) {
+    struct Case { const char* what; FileKey a, b; bool same; };
+    const Case cases[] = {
+        {"the same id twice", {0x1122334455667788, 0x0000000000000001, 0x0000000000000002},
+         {0x1122334455667788, 0x0000000000000001, 0x0000000000000002}, true},
+        {"an index of before, high half zero", {7, 0, 42}, {7, 0, 42}, true},
+        {"ids that differ only in the high half", {7, 1, 42}, {7, 2, 42}, false},
+        {"ids that differ only in the low half", {7, 1, 42}, {7, 1, 43}, false},
+        {"the same id on another volume", {7, 1, 42}, {8, 1, 42}, false},
+        {"all-zero ids", {7, 0, 0}, {7, 0, 0}, false},
+        {"all-zero ids on no volume", {0, 0, 0}, {0, 0, 0}, false},
+        {"an all-zero id and a known one", {7, 0, 0}, {7, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sameFileKey(c.a, c.b), c.same) << c.what;
+        EXPECT_EQ(sameFileKey(c.b, c.a), c.same) << c.what << ", the other way round";
+    }
+}
+
 // Folders as a file system shows them: every spelling of an existing folder with its
 // identity. Spellings that share one stand for a junction, a link or a short name.
 using Disk = std::map<std::string, FileKey>;
