@@ -366,20 +366,25 @@ TEST(AppNewWindow, OnlyWebAddressesReachTheDefaultBrowser) {
         "newwindow-failing https://velmora.example/unreadable",
     };
     for (const char* c : refused) ASSERT_TRUE(rt::fire(app.proc.pid, runtime, c));
-    // Last, the two that are opened, once each.
+    // Last, the three that are opened, once each: a build that names no pop-up hosts sends
+    // a sign-in page to the browser too.
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow https://velmora.example/a?b=c#d"));
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow http://velmora.example/plain"));
-    const int total = std::size(refused) + 2;
+    ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "newwindow https://accounts.velmora.example/signin"));
+    const int total = std::size(refused) + 3;
     EXPECT_EQ(rt::count(runtime, "newwindow returned 0x0"), total);
     EXPECT_EQ(rt::count(runtime, "newwindow.put_Handled 1"), total);
-    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() >= 2; },
+    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() >= 3; },
                         [] { return "default browser log: " + lastLines(defaultBrowserLog()); }));
     auto opened = defaultBrowserLog(); // each is handed over on its own: any order
     std::sort(opened.begin(), opened.end());
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://velmora.example/plain", "https://velmora.example/a?b=c#d"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://velmora.example/plain", "https://accounts.velmora.example/signin",
+                                                "https://velmora.example/a?b=c#d"}));
     EXPECT_EQ(text(app.wnd), L"Velmora");
+    EXPECT_TRUE(topWindows(app.proc.pid, L"VLPopup").empty());
+    EXPECT_EQ(rt::count(runtime, "newwindow.GetDeferral"), 0);
     closeApp(app);
-    EXPECT_EQ(defaultBrowserLog().size(), 2u); // nothing refused turned up late
+    EXPECT_EQ(defaultBrowserLog().size(), 3u); // nothing refused turned up late
     EXPECT_FALSE(exists(chrome + L".log"));
 }
 
