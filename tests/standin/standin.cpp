@@ -22,8 +22,9 @@
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
 //   title <text> | zoom <factor> | newwindow <address> [<width> <height>] |
 //   newwindow-failing | key <kind> <virtual key> | navigated | navfailed <web error
-//   status> | message <text> | fullscreen 0|1 | close | failed <process failure kind> |
-//   (kind 0 goes to every view of the start) | failed-earlier <kind> | unresponsive <every ms> <for ms> |
+//   status> | message <text> | fullscreen 0|1 | close | failed <process failure kind>
+//   (kind 0 goes to every view of the start) | failed-earlier <kind> |
+//   unresponsive <every ms> <for ms> |
 //   dpi <dpi> <left> <top> <right> <bottom> (the app window's monitor changed its scale:
 //   WM_DPICHANGED with that suggested rectangle, which only an in-process sender can give)
 // and logs "done <command>" when the app's handlers have returned. A command begins with
