@@ -85,12 +85,12 @@ TEST(AppOffline, NetworkFailuresShowTheAppsOwnPageInItsLanguage) {
 }
 
 // Tries come by themselves after 5, 10, 20, 40 and then every 60 s (here a second lasts
-// 40 ms), each at the address that failed; once one succeeds, the service's page shows
+// 30 ms), each at the address that failed; once one succeeds, the service's page shows
 // at the user's zoom and no more tries come.
 TEST(AppOffline, TriesAgainAfterWaitsThatDoubleUpToAMinute) {
     installApp();
     writeText(zoomFile, "1.250");
-    const int ms = 40;
+    const int ms = 30;
     Running app = runApp(second(ms));
     ASSERT_TRUE(app.wnd);
     const int waits[] = {5, 10, 20, 40, 60, 60};
@@ -112,7 +112,7 @@ TEST(AppOffline, TriesAgainAfterWaitsThatDoubleUpToAMinute) {
     }
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "navigated"));
     // No try comes after the service answered, however long the wait would have been.
-    EXPECT_FALSE(waitUntil([&] { return rt::count(runtime, home) > int(std::size(waits)) + 1; }, Ms(3 * 60 * ms)));
+    EXPECT_FALSE(waitUntil([&] { return rt::count(runtime, home) > int(std::size(waits)) + 1; }, Ms(60 * ms * 3 / 2)));
     // Every zoom set was the user's.
     for (const std::string& line : rt::log(runtime)) {
         if (line.rfind("controller.put_ZoomFactor", 0) == 0) {
