@@ -47,17 +47,23 @@ std::string language;
 EntryFn entry;
 bool withOptions;
 
-bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
-
 void CALLBACK startTimedOut(HWND, UINT, UINT_PTR, DWORD) {
     if (!appEnding()) fallBack();
 }
 
+// Calls the runtime's entry point for the data folder with these options (or none); true
+// when it took the start. A runtime that accepts but never calls back would leave the
+// window blank for good: the deadline is armed before the call, which may complete the
+// whole start before it returns.
+bool callEntry(void* options) {
+    withOptions = options != nullptr;
+    startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
+    return static_cast<uint32_t>(entry(1, 0, u16(dataDir()), options, newHandler(envCreated))) == 0;
+}
+
 // The start again, without options; false when the fallback has taken over.
 bool startWithoutOptions() {
-    withOptions = false;
-    startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
-    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), nullptr, newHandler(envCreated))) == 0) return true;
+    if (callEntry(nullptr)) return true;
     fallBack();
     return false;
 }
@@ -76,13 +82,7 @@ bool startRuntime(const std::string& dll) {
         fallBack();
         return false;
     }
-    // A runtime that accepts but never calls back would leave the window blank for good.
-    // Armed before the call, which may complete the whole start before it returns.
-    startTimer = SetTimer(appWnd, 1, startPatience, startTimedOut);
-    withOptions = true;
-    void* options = environmentOptions(language, runtimeVersionOf(dll));
-    if (static_cast<uint32_t>(entry(1, 0, u16(dataDir()), options, newHandler(envCreated))) == 0) return true;
-    return startWithoutOptions();
+    return callEntry(environmentOptions(language, runtimeVersionOf(dll))) || startWithoutOptions();
 }
 
 // Every object of the runtime went with its browser: start afresh in the same window,
@@ -130,7 +130,7 @@ bool failedTooOften(std::vector<uint64_t>& times, uint64_t now, size_t limit) {
 
 intptr_t envCreated(void*, void* error, void* env) {
     if (appEnding()) return S_OK; // too late: no controller for a window that is going
-    if (failed(error, env)) {
+    if (completionFailed(error, env)) {
         // Started again without the options, which falls back itself when that fails too.
         if (withOptions) startWithoutOptions();
         else fallBack();
@@ -145,7 +145,7 @@ intptr_t envCreated(void*, void* error, void* env) {
 
 intptr_t controllerCreated(void*, void* error, void* ctl) {
     if (appEnding()) return S_OK;
-    if (failed(error, ctl)) {
+    if (completionFailed(error, ctl)) {
         fallBack();
         return S_OK;
     }
@@ -181,10 +181,8 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
 }
 
 intptr_t newWindowRequested(void*, void*, void* args) {
-    wchar_t* uri = nullptr;
-    if (comCall(args, slot::newWindow_get_Uri, &uri) == S_OK && uri) {
-        std::string address = wstr(uri);
-        CoTaskMemFree(uri);
+    if (auto uri = comString(args, slot::newWindow_get_Uri)) {
+        const std::string& address = *uri;
         if (!appEnding()) {
             // A page of the hosts the build names gets a window of the app, on its profile.
             if (opensInPopup(address, popupHosts) && openPopup(args, newWindowRequested)) return S_OK;
@@ -197,11 +195,9 @@ intptr_t newWindowRequested(void*, void*, void* args) {
 }
 
 intptr_t titleChanged(void*, void* sender, void*) {
-    wchar_t* title = nullptr;
-    if (appEnding() || comCall(sender, slot::get_DocumentTitle, &title) != S_OK || !title) return S_OK;
-    std::string text = wstr(title);
-    if (!text.empty()) setText(appWnd, text);
-    CoTaskMemFree(title);
+    if (appEnding()) return S_OK;
+    auto title = comString(sender, slot::get_DocumentTitle);
+    if (title && !title->empty()) setText(appWnd, *title);
     return S_OK;
 }
 

@@ -1,5 +1,9 @@
 #include "com.h"
 
+#include <objbase.h>
+
+#include "win.h"
+
 std::vector<void*> keepAlive;
 
 namespace {
@@ -33,4 +37,12 @@ comHandler* newHandler(HandlerFn invoke, void* context) {
     keepAlive.push_back(table);
     keepAlive.push_back(h);
     return h;
+}
+
+std::optional<std::string> comString(void* obj, int slot) {
+    wchar_t* s = nullptr;
+    if (comCall(obj, slot, &s) != S_OK || !s) return std::nullopt;
+    std::string text = wstr(s);
+    CoTaskMemFree(s);
+    return text;
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -30,6 +32,16 @@ HRESULT comCall(void* obj, int slot, Args... args) {
     Method m = (*static_cast<Method**>(obj))[slot];
     return static_cast<HRESULT>(static_cast<uint32_t>(m(obj, comDetail::widen(args)...)));
 }
+
+// A completion handler's verdict: its error code (the low 32 bits) is not 0, or it was
+// handed no object.
+inline bool completionFailed(void* error, void* object) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object;
+}
+
+// The string a method at `slot` hands out through its one out argument, as UTF-8, freed
+// with CoTaskMemFree as the callee expects; nothing when the call fails or gives none.
+std::optional<std::string> comString(void* obj, int slot);
 
 // The Invoke of a callback object: (this, first argument, second argument).
 using HandlerFn = intptr_t (*)(void* self, void* a, void* b);

@@ -73,7 +73,9 @@ bool claimInstance(const std::string& dataDir) {
         }
         // The running one ended (fell back to the browser, say): this start owns the
         // mutex now and is the app.
-        DWORD r = instanceMutex ? WaitForSingleObject(instanceMutex, 50) : (Sleep(50), WAIT_TIMEOUT);
+        DWORD r = WAIT_TIMEOUT;
+        if (instanceMutex) r = WaitForSingleObject(instanceMutex, 50);
+        else Sleep(50); // held by an app this start may not wait on: only its window can show
         if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
         if (GetTickCount64() >= deadline) return false;
     }

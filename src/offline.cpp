@@ -1,7 +1,6 @@
 #include "offline.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <string>
 
@@ -27,13 +26,7 @@ std::string address;     // what is tried again
 uint32_t wait;           // the last wait, in seconds
 uint32_t secondLength = 1000;
 
-std::string source() {
-    wchar_t* s = nullptr;
-    if (!webview || comCall(webview, slot::get_Source, &s) != S_OK || !s) return {};
-    std::string out = wstr(s);
-    CoTaskMemFree(s);
-    return out;
-}
+std::string source() { return webview ? comString(webview, slot::get_Source).value_or("") : ""; }
 
 void tryNow() {
     if (!offline || appEnding() || !webview) return;
@@ -69,7 +62,7 @@ void initReconnect() {
 void mainViewNavigated(void* args) {
     BOOL success = FALSE;
     int32_t status = 0;
-    if (appEnding() || comCall(args, slot::navigation_get_IsSuccess, &success) != S_OK) return;
+    if (comCall(args, slot::navigation_get_IsSuccess, &success) != S_OK) return;
     if (!success) comCall(args, slot::navigation_get_WebErrorStatus, &status);
     std::string at = source();
     if (!success && isNetworkError(status)) return failed(at);
@@ -85,12 +78,7 @@ void mainViewNavigated(void* args) {
 }
 
 intptr_t webMessageReceived(void*, void* sender, void* args) {
-    wchar_t* text = nullptr;
-    if (sender != webview || comCall(args, slot::message_TryGetWebMessageAsString, &text) != S_OK || !text)
-        return S_OK;
-    bool retry = wstr(text) == retryMessage;
-    CoTaskMemFree(text);
-    if (retry) tryNow();
+    if (sender == webview && comString(args, slot::message_TryGetWebMessageAsString) == retryMessage) tryNow();
     return S_OK;
 }
 

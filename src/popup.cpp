@@ -1,7 +1,6 @@
 #include "popup.h"
 
 #include <windows.h>
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -36,8 +35,6 @@ std::vector<Popup*> open;
 
 constexpr DWORD popupStyle = WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX;
 
-bool failed(void* error, void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(error)) != 0 || !object; }
-
 // Lets the request go on: with the view given to it, or, handled, with no window at all.
 void settle(Popup* p, bool handled) {
     if (!p->args) return;
@@ -53,13 +50,9 @@ void settle(Popup* p, bool handled) {
 // A pop-up that cannot have its view: its address goes to the default browser, as it
 // would have without pop-ups.
 void giveUp(Popup* p) {
-    wchar_t* uri = nullptr;
-    if (p->args && comCall(p->args, slot::newWindow_get_Uri, &uri) == S_OK && uri) {
-        std::string address = wstr(uri);
-        CoTaskMemFree(uri);
-        if (isWebAddress(address) && !appEnding())
-            ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
-    }
+    auto uri = p->args ? comString(p->args, slot::newWindow_get_Uri) : std::nullopt;
+    if (uri && isWebAddress(*uri) && !appEnding())
+        ShellExecuteW(nullptr, L"open", u16(*uri), nullptr, nullptr, SW_SHOWNORMAL);
     settle(p, true);
     if (p->wnd) DestroyWindow(p->wnd);
 }
@@ -75,11 +68,9 @@ Popup* popupOf(void* self) { return static_cast<Popup*>(handlerContext(self)); }
 
 intptr_t titleChanged(void* self, void* sender, void*) {
     Popup* p = popupOf(self);
-    wchar_t* title = nullptr;
-    if (!p->wnd || comCall(sender, slot::get_DocumentTitle, &title) != S_OK || !title) return S_OK;
-    std::string text = wstr(title);
-    CoTaskMemFree(title);
-    if (!text.empty()) setText(p->wnd, text);
+    if (!p->wnd) return S_OK;
+    auto title = comString(sender, slot::get_DocumentTitle);
+    if (title && !title->empty()) setText(p->wnd, *title);
     return S_OK;
 }
 
@@ -102,7 +93,7 @@ intptr_t processFailed(void* self, void*, void* args) {
 
 intptr_t controllerCreated(void* self, void* error, void* ctl) {
     Popup* p = popupOf(self);
-    if (failed(error, ctl)) {
+    if (completionFailed(error, ctl)) {
         if (p->wnd) giveUp(p);
         return S_OK;
     }

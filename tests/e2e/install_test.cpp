@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "checks.h"
@@ -255,16 +257,14 @@ INSTANTIATE_TEST_SUITE_P(Files, InstallWorkerLinks, testing::Values(L"Velmora.ex
                          });
 
 // A file held without delete sharing, as a virus scanner or the indexer holds one for a
-// moment: released once `until` has happened and `then` has passed after it.
+// moment: released as soon as `releaseWhen` holds, polled against a deadline.
 class Holder {
 public:
-    Holder(const std::wstring& path, std::function<bool()> until, Ms then)
+    Holder(const std::wstring& path, std::function<bool()> releaseWhen)
         : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                             nullptr)),
-          thread_([this, until, then] {
-              waitUntil(until, patience + 60000ms);
-              // The hold itself lasts this long: it is the fault being shown, not a wait.
-              std::this_thread::sleep_for(then);
+          thread_([this, releaseWhen] {
+              waitUntil(releaseWhen, patience + 60000ms);
               release();
           }) {}
     ~Holder() {
@@ -287,7 +287,12 @@ TEST(InstallWorkerUpgrade, WaitsForAClosedAppsFileHeldForAMoment) {
     ASSERT_TRUE(copyTo(fakeAppExe(), installed));
     Proc app = start(installed);
     ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
-    Holder scanner(installed, [&] { return waitExit(app, 0ms).has_value(); }, 2000ms);
+    // Held until 2 s after the app has ended, as a scanner looking at it then would.
+    std::optional<std::chrono::steady_clock::time_point> ended;
+    Holder scanner(installed, [&] {
+        if (!ended && waitExit(app, 0ms)) ended = std::chrono::steady_clock::now();
+        return ended && std::chrono::steady_clock::now() - *ended >= 2000ms;
+    });
     ASSERT_TRUE(scanner.holding()) << GetLastError();
 
     EXPECT_EQ(runWorker(dir, true, "kmr"), successMessages());
@@ -313,7 +318,7 @@ TEST(InstallWorkerUpgrade, GivesTheOldFileItsNameBackWhenTheNewOneCannotTakeIt) 
     // time enough to take hold of it.
     std::unique_ptr<Holder> held;
     std::thread taker([&] {
-        if (waitUntil([&] { return exists(fresh); })) held = std::make_unique<Holder>(fresh, [&] { return finished.load(); }, 0ms);
+        if (waitUntil([&] { return exists(fresh); })) held = std::make_unique<Holder>(fresh, [&] { return finished.load(); });
     });
     auto want = progressUpTo(15);
     want.push_back("done 0");
