@@ -43,6 +43,12 @@ void buildLangs() {
         "پەیوەندی نییە", // OfflineTitle
         "پەیوەندیکردن بە خزمەتگوزارییەکەوە سەرکەوتوو نەبوو و ڤێلمۆرا خۆکارانە دووبارە هەوڵ دەداتەوە.", // OfflineBody
         "ئێستا هەوڵ بدەرەوە", // OfflineRetry
+        "ڤێلمۆرا ئێستا کراوەیە و بۆ دامەزراندن دادەخرێت. پێشتر کارەکانت پاشەکەوت بکە.", // FolderRunning
+        "شوێنی پێویست لەسەر دیسکەکە نییە. هەندێک شوێن چۆڵ بکە و دووبارە هەوڵ بدەرەوە.", // ErrDiskFull
+        "فایلێکی ڤێلمۆرا لەلایەن بەرنامەیەکی ترەوە بەکاردێت. ئەو بەرنامەیە دابخە و دووبارە هەوڵ بدەرەوە.", // ErrInUse
+        "ڕێگە بە ڤێلمۆرا نەدرا فایلەکانی بنووسێت. دووبارە هەوڵ بدەرەوە.", // ErrDenied
+        "ڤێلمۆرا دانەمەزرا. تکایە دووبارە هەوڵ بدەرەوە.", // ErrOther
+        "ڤێلمۆرا هێشتا کار دەکات. دایبخە و دووبارە هەوڵ بدەرەوە.", // UninstallRunning
         true,
     };
     // Badini, written right to left.
@@ -73,6 +79,12 @@ void buildLangs() {
         "پەیوەندی نینە", // OfflineTitle
         "پەیوەندیکرن ب خزمەتگوزاریێ ڤە سەرنەکەفت و ڤێلمۆرا دێ ب خۆکاری جارەکا دی هەول دەت.", // OfflineBody
         "نوکە هەول بدە", // OfflineRetry
+        "ڤێلمۆرا نوکە ڤەکرییە و بۆ دامەزراندنێ دێ هێتە گرتن. بەری هینگێ کارێ خۆ پاشەکەفت بکە.", // FolderRunning
+        "جهێ پێتڤی ل سەر دیسکێ نینە. هندەک جهان ڤالا بکە و جارەکا دی هەول بدە.", // ErrDiskFull
+        "فایلەکێ ڤێلمۆرا ژ لایێ بەرنامەکێ دی ڤە دهێتە بکارئینان. وی بەرنامەی بگرە و جارەکا دی هەول بدە.", // ErrInUse
+        "رێ ب ڤێلمۆرا نەهاتە دان کو فایلێن خۆ بنڤیسیت. جارەکا دی هەول بدە.", // ErrDenied
+        "ڤێلمۆرا نەهاتە دامەزراندن. هیڤییە جارەکا دی هەول بدە.", // ErrOther
+        "ڤێلمۆرا هێشتا کار دکەت. وێ بگرە و جارەکا دی هەول بدە.", // UninstallRunning
         true,
     };
     // Kurmanji, written left to right.
@@ -103,6 +115,12 @@ void buildLangs() {
         "Girêdan tune", // OfflineTitle
         "Girêdana bi xizmetê re bi ser neket û Velmora dê bixweber dîsa biceribîne.", // OfflineBody
         "Niha biceribîne", // OfflineRetry
+        "Velmora niha vekirî ye û ji bo sazkirinê dê were girtin. Berê karê xwe tomar bike.", // FolderRunning
+        "Li ser dîskê cih têr nake. Hinek cih vala bike û dîsa biceribîne.", // ErrDiskFull
+        "Pelek a Velmora ji aliyê bernameyeke din ve tê bikaranîn. Wê bernameyê bigire û dîsa biceribîne.", // ErrInUse
+        "Destûr nehat dayîn ku Velmora pelên xwe binivîse. Dîsa biceribîne.", // ErrDenied
+        "Velmora nehat sazkirin. Ji kerema xwe dîsa biceribîne.", // ErrOther
+        "Velmora hîn dixebite. Wê bigire û dîsa biceribîne.", // UninstallRunning
         false,
     };
 }

@@ -33,6 +33,17 @@ struct Lang {
     std::string OfflineTitle;
     std::string OfflineBody;
     std::string OfflineRetry;
+    // The folder page's line while a copy of the app runs from the proposed folder: the
+    // install will close it.
+    std::string FolderRunning;
+    // Why an install failed when the folder is not at fault: the disk is full, a file is
+    // held by another program, access was denied, anything else.
+    std::string ErrDiskFull;
+    std::string ErrInUse;
+    std::string ErrDenied;
+    std::string ErrOther;
+    // The uninstaller's box while a copy of the app will not close (Retry, Cancel).
+    std::string UninstallRunning;
     bool RTL = false;
 };
 

@@ -32,6 +32,8 @@ std::map<std::string, std::string> flatten(const Lang& l) {
         {"DoneBody", &l.DoneBody}, {"Launch", &l.Launch}, {"CancelAsk", &l.CancelAsk},
         {"ErrFolder", &l.ErrFolder}, {"UninstallAsk", &l.UninstallAsk}, {"UninstallDone", &l.UninstallDone},
         {"OfflineTitle", &l.OfflineTitle}, {"OfflineBody", &l.OfflineBody}, {"OfflineRetry", &l.OfflineRetry},
+        {"FolderRunning", &l.FolderRunning}, {"ErrDiskFull", &l.ErrDiskFull}, {"ErrInUse", &l.ErrInUse},
+        {"ErrDenied", &l.ErrDenied}, {"ErrOther", &l.ErrOther}, {"UninstallRunning", &l.UninstallRunning},
     };
     std::map<std::string, std::string> out;
     for (auto& [name, value] : fields) out[l.Code + "." + name] = *value;
@@ -42,7 +44,7 @@ std::map<std::string, std::string> flatten(const Lang& l) {
 TEST(Languages, EveryTextMatchesTheFixtureByteForByte) {
     buildLangs();
     auto want = fixture();
-    ASSERT_EQ(want.size(), 3u * 26);
+    ASSERT_EQ(want.size(), 3u * 32);
     std::map<std::string, std::string> got;
     for (const char* code : {"ckb", "bad", "kmr"}) {
         ASSERT_EQ(langs.count(code), 1u) << code;
