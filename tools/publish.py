@@ -69,15 +69,22 @@ def openssl(*args, data=None):
     return run.stdout if run.returncode == 0 else None
 
 
-def publicKeyOf(key):
+def privateKey(key):
+    """KEY.pem's private key as unencrypted PEM, held in memory only: openssl asks at the
+    terminal for the passphrase of an encrypted key, once."""
+    run = subprocess.run(["openssl", "pkey", "-in", key], stdout=subprocess.PIPE)
+    if run.returncode != 0 or not run.stdout:
+        fail(f"{key} is not a private key that openssl reads")
+    return run.stdout
+
+
+def publicKeyOf(private, key):
     """The public key of an EC P-256 private key, as DER; refuses any other key."""
-    if openssl("pkey", "-in", key, "-noout") is None:
-        fail(f"{key} is not a private key that openssl reads: {openssl.error}")
-    text = openssl("pkey", "-in", key, "-noout", "-text_pub")
+    text = openssl("pkey", "-noout", "-text_pub", data=private)
     if text is None or not re.search(rb"^ASN1 OID: prime256v1$", text, re.M):
         fail(f"{key} is not an EC P-256 (prime256v1) key; make one with "
              "openssl ecparam -name prime256v1 -genkey -noout -out KEY.pem")
-    return openssl("pkey", "-in", key, "-pubout", "-outform", "DER")
+    return openssl("pkey", "-pubout", "-outform", "DER", data=private)
 
 
 def buildKeys(settings):
@@ -118,16 +125,20 @@ def rawSignature(der):
     return out.hex()
 
 
-def updateManifest(settings, url, file, size, sha256, key):
+def updateManifest(settings, url, size, sha256, private, work):
     body = "".join(f"{k} {v}\n" for k, v in [
         ("velmora-update", "1"), ("version", settings["VELMORA_VERSION"]),
         ("home", settings["VELMORA_HOME_URL"]), ("url", url), ("size", size), ("sha256", sha256)])
     for line in body.splitlines():
         if len(line.encode()) > MAX_LINE:
             fail(f"the update manifest's line '{line[:40]}…' is over {MAX_LINE} bytes")
-    der = openssl("dgst", "-sha256", "-sign", key, data=body.encode())
+    # The key goes through a pipe, never to a file.
+    with open(os.path.join(work, "signed-part"), "wb") as f:
+        f.write(body.encode())
+    der = openssl("dgst", "-sha256", "-sign", "/dev/stdin", f.name, data=private)
+    os.remove(f.name)
     if der is None:
-        fail(f"signing with {key} failed: {openssl.error}")
+        fail(f"signing failed: {openssl.error}")
     return (body + f"signature {rawSignature(der)}\n").encode()
 
 
@@ -232,20 +243,20 @@ def main(argv):
     with open(file, "rb") as f:
         sha256 = hashlib.file_digest(f, "sha256").hexdigest()
 
-    files = wingetManifests(settings, url, sha256) if winget else {}
-    if key:
-        public = publicKeyOf(key)
-        trusted = buildKeys(settings)
-        if trusted is not None and public not in trusted:
-            print(f"publish: note: {key} is not one of the build's keys ({settings['VELMORA_UPDATE_KEY']}): "
-                  "installations of this build will not take manifests signed with it", file=sys.stderr)
-        files["update.txt"] = updateManifest(settings, url, file, size, sha256, key)
-
     # Made beside the old folder and swapped in, so that no earlier file (an update.txt of
     # another release) stays and a failure leaves the earlier folder whole.
     out = os.path.join(build, "publish")
     work = tempfile.mkdtemp(prefix=".publish.", dir=build)
     try:
+        files = wingetManifests(settings, url, sha256) if winget else {}
+        if key:
+            private = privateKey(key)
+            public = publicKeyOf(private, key)
+            trusted = buildKeys(settings)
+            if trusted is not None and public not in trusted:
+                print(f"publish: note: {key} is not one of the build's keys ({settings['VELMORA_UPDATE_KEY']}): "
+                      "installations of this build will not take manifests signed with it", file=sys.stderr)
+            files["update.txt"] = updateManifest(settings, url, size, sha256, private, work)
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
