@@ -177,7 +177,11 @@ $url $tmp/ed25519.pem|$p256
 $url $tmp/rsa.pem|$p256
 $url $tmp/public.pem|is not a private key
 $url $tmp/key.pem $tmp/over.exe|an update may be at most 67108864
+$url?$(printf 'a%.0s' $(seq 505)) $tmp/key.pem|is over 512 bytes
 EOF
+    # The longest url line an update manifest may have: "url " and 508 bytes.
+    publish "$url?$(printf 'a%.0s' $(seq $((508 - ${#url} - 1))))" "$tmp/key.pem" >/dev/null 2>&1 \
+      || fault "a url line of 512 bytes was refused"
     publish "$url" "$tmp/key.pem" "$tmp/64M.exe" >/dev/null 2>&1 || fault "a 64 MiB update was refused"
     # Through the command: the usage, and a build folder whose cache lacks a setting.
     VELMORA_BUILD_DIR=$b "$src/velmora" publish >/dev/null 2>&1; [ $? -eq 2 ] || fault "no usage for no arguments"
