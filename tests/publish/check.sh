@@ -55,7 +55,8 @@ case "$what" in
     exit $status
     ;;
   update)
-    # The key as the README makes it (parameters and key in one file), and another.
+    # A key as `openssl ecparam -genkey` gives it (its parameters and the key in one file), and
+    # another without the parameters.
     openssl ecparam -name prime256v1 -genkey -out "$tmp/key.pem" 2>/dev/null || fail "no key made"
     openssl pkey -in "$tmp/key.pem" -pubout -out "$tmp/public.pem" 2>/dev/null || fail "no public key"
     openssl ecparam -name prime256v1 -genkey -noout -out "$tmp/other.pem" 2>/dev/null || fail "no second key made"
