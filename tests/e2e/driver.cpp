@@ -934,6 +934,20 @@ std::string describeFolder(const std::wstring& dir) {
     return out;
 }
 
+std::vector<std::wstring> namesIn(const std::wstring& dir, const std::wstring& pattern) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW((dir + L"\\" + pattern).c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::wstring name = f.cFileName;
+        if (name != L"." && name != L"..") out.push_back(name);
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::string describeChildren(const Proc& p) {
     std::string out = "processes started by " + std::to_string(p.pid) + ":";
     auto kids = childProcesses(p.pid);

@@ -14,19 +14,6 @@ using namespace drv;
 
 namespace {
 
-// The names in a folder that begin with the logo file's old name.
-std::vector<std::wstring> logoNamesIn(const std::wstring& dir) {
-    std::vector<std::wstring> out;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"\\velmora-logo*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do out.push_back(fd.cFileName);
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 const COLORREF headerColour = RGB(26, 29, 27), footerColour = RGB(243, 243, 243),
                lineColour = RGB(222, 222, 222), white = RGB(255, 255, 255);
 
@@ -131,7 +118,7 @@ TEST_P(Header, BandsLogoAndTextIndent) {
             ASSERT_EQ(img.at(col(i), y), headerColour) << "y " << y << " column " << i;
     // Nothing of the logo goes through the temporary folder, nor makes a missing one.
     if (c.tempWritable) {
-        EXPECT_EQ(logoNamesIn(temp), std::vector<std::wstring>{});
+        EXPECT_EQ(namesIn(temp, L"velmora-logo*"), std::vector<std::wstring>{});
     } else {
         EXPECT_FALSE(exists(temp));
     }
@@ -170,7 +157,7 @@ TEST(HeaderLogo, LinksAtTheTemporaryFolderAreNotWrittenThrough) {
             EXPECT_TRUE(got == "mine " + std::to_string(size))
                 << "the file behind the link for " << size << " holds " << (got ? got->size() : 0) << " bytes";
         }
-        EXPECT_EQ(logoNamesIn(temp), links);
+        EXPECT_EQ(namesIn(temp, L"velmora-logo*"), links);
     }
 }
 
