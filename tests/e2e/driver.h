@@ -27,6 +27,8 @@ using Ms = std::chrono::milliseconds;
 std::wstring velmoraExe();
 // The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example.
 std::wstring velmoraPopupsExe();
+// The same with the waits between tries set by VELMORA_TEST_SECOND_MS.
+std::wstring velmoraWaitsExe();
 std::wstring fakeBrowserExe();
 // A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
 std::wstring fakeAppExe();
