@@ -7,6 +7,8 @@
 #   check-build.sh popup-hosts SOURCE          a pop-up host list that is not host names stops the configuration
 #                                              clearly; a good one is built in, in lower case
 #   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
+#   check-build.sh no-test-text SOURCE BUILD   Velmora.exe holds no VELMORA_TEST (ASCII or UTF-16LE), which
+#                                              the test build that reads the tests' settings does hold
 #   check-build.sh signing SOURCE BUILD        signing with a throwaway authority verifies, repeats byte for
 #                                              byte, breaks with one byte changed, leaves Velmora.exe alone;
 #                                              the signed copy stays in BUILD/signed for the test under Wine
@@ -81,6 +83,25 @@ case "$what" in
     ;;
   hardened)
     python3 "$src/tools/check-pe.py" "$3/Velmora.exe"
+    ;;
+  no-test-text)
+    # The tests' settings are read only by test builds: the release names none of them.
+    python3 - "$3/Velmora.exe" "$3/tests/waits/Velmora.exe" <<'PY' || exit 1
+import sys
+needles = [b"VELMORA_TEST", "VELMORA_TEST".encode("utf-16-le")]
+def holds(path):
+    data = open(path, "rb").read()
+    return [n for n in needles if n in data]
+release, test = sys.argv[1:]
+found = holds(release)
+for n in found:
+    print(f"{release} holds {n!r}")
+if not holds(test):
+    print(f"{test} holds no VELMORA_TEST: the check would see nothing")
+    sys.exit(1)
+sys.exit(1 if found else 0)
+PY
+    echo "no VELMORA_TEST in $3/Velmora.exe"
     ;;
   signing)
     exe=$3/Velmora.exe kept=$3/signed

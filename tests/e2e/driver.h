@@ -27,6 +27,8 @@ using Ms = std::chrono::milliseconds;
 std::wstring velmoraExe();
 // The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example.
 std::wstring velmoraPopupsExe();
+// The same with the waits between tries set by VELMORA_TEST_SECOND_MS.
+std::wstring velmoraWaitsExe();
 std::wstring fakeBrowserExe();
 // A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
 std::wstring fakeAppExe();
@@ -216,6 +218,8 @@ void makeDirs(const std::wstring& path);
 void writeText(const std::wstring& path, const std::string& bytes);
 std::optional<std::string> readBytes(const std::wstring& path);
 bool copyTo(const std::wstring& from, const std::wstring& to);
+// The names in a folder that match a pattern (FindFirstFileW's), sorted; "." and ".." left out.
+std::vector<std::wstring> namesIn(const std::wstring& dir, const std::wstring& pattern = L"*");
 // Makes a file `size` bytes long; what it grows by is a hole on the host's file
 // system, so a file of gigabytes costs no disk and no time.
 bool growTo(const std::wstring& path, uint64_t size);

@@ -324,6 +324,9 @@ const EarlierCase earlierCases[] = {
     // it or put a product folder inside it.
     {"folder_refused_by_the_rule", L"\\\\?\\" + mine, true, "kmr", 2, false},
     {"folder_not_named_velmora", L"C:\\Mine Ş", true, "bad", 1, false, L"C:\\Mine Ş"},
+    // Not opened before the first window, where a server gone away would stall the
+    // installer: neither its language nor its folder.
+    {"folder_on_network_drive", L"N:\\Velmora", true, "bad", 0, false, L"N:\\Velmora"},
 };
 
 // The chooser ticks the earlier installation's language and the folder page proposes its
