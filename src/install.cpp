@@ -246,22 +246,6 @@ std::string protectedFolderSddl(const std::string& userSid) {
 
 namespace {
 
-std::string currentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-    std::string sid;
-    alignas(TOKEN_USER) BYTE buf[256];
-    DWORD size = 0;
-    wchar_t* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
-        sid = wstr(text);
-        LocalFree(text);
-    }
-    CloseHandle(token);
-    return sid;
-}
-
 // Makes dir and its missing parents with the protected access list. Without the user's
 // identity there is no list to give, and the folders inherit as any other would.
 bool makeInstallDirs(const std::string& dir) {

@@ -1,5 +1,7 @@
 #include "win.h"
 
+#include <sddl.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -244,6 +246,22 @@ std::string systemDir() {
     UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
     return wstr(buf);
+}
+
+std::string currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::string sid;
+    alignas(TOKEN_USER) BYTE buf[256];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
+        sid = wstr(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
 }
 
 bool deleteFile(const std::string& path) { return DeleteFileW(u16(path)); }

@@ -225,7 +225,7 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, msg, wp, lp);
 }
 
-void runWizard() {
+void runWizard(const std::optional<std::string>& dir, std::optional<bool> desktop) {
     loadLogo();
     registerClass("VLSetup", wizProc);
     wizWnd = mainWindow("VLSetup", curLang.Title, 540, 400, curLang.RTL);
@@ -233,13 +233,13 @@ void runWizard() {
     // The body text's box reaches over the folder, progress and check box controls:
     // clipped by them, it cannot paint over their edges when its text changes.
     bodyLbl = child(wizWnd, "STATIC", "", WS_CLIPSIBLINGS, 28, 142, 484, 130, 0, fontBody);
-    dirEdit = child(wizWnd, "EDIT", defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
+    dirEdit = child(wizWnd, "EDIT", dir ? *dir : defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
     // A path reads left to right even inside the mirrored window.
     if (curLang.RTL)
         SetWindowLongPtrW(dirEdit, GWL_EXSTYLE, GetWindowLongPtrW(dirEdit, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
     browseBtn = child(wizWnd, "BUTTON", curLang.Browse, WS_TABSTOP, 406, 211, 106, 32, idBrowse, fontBody);
     deskChk = child(wizWnd, "BUTTON", curLang.Desktop, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, fontBody);
-    setChecked(deskChk, true);
+    setChecked(deskChk, desktop.value_or(true));
     progBar = child(wizWnd, "msctls_progress32", "", 0, 28, 216, 484, 22, 0, fontBody);
     SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
     launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);

@@ -153,7 +153,7 @@ std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls) {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            if ((c.pid == 0 || owner == c.pid) && className(w) == c.cls) c.found.push_back(w);
+            if ((c.pid == 0 || owner == c.pid) && (c.cls.empty() || className(w) == c.cls)) c.found.push_back(w);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&ctx));

@@ -70,7 +70,8 @@ std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
 // Ends the process and waits until it has gone (its files are then free).
 void kill(const Proc& p);
 
-// Top-level windows of a process (pid 0: any process) with that class, visible or not.
+// Top-level windows of a process (pid 0: any process) with that class (empty: any),
+// visible or not.
 std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls);
 HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout = patience);
 std::vector<HWND> children(HWND parent);
@@ -143,7 +144,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 // happens (the stand-in runtime logs whether the app window was showing).
 class ShownWatch {
 public:
-    explicit ShownWatch(const std::wstring& cls);
+    explicit ShownWatch(const std::wstring& cls); // empty: windows of any class
     ~ShownWatch();
     // Visible windows of that class seen so far, of the given process (0: any).
     size_t count(DWORD pid = 0);
