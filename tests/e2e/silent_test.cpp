@@ -251,3 +251,62 @@ TEST(InteractiveSwitches, FillTheWizard) {
 }
 
 } // namespace
+
+namespace {
+
+// Drive S: is a small disk of the host's (VELMORA_SMALL_DISK), registered on its own.
+testing::AssertionResult leaveFree(uint64_t bytes) {
+    ULARGE_INTEGER free{};
+    if (!GetDiskFreeSpaceExW(L"S:\\", &free, nullptr, nullptr)) return testing::AssertionFailure() << "no drive S:";
+    DeleteFileW(L"S:\\filler");
+    GetDiskFreeSpaceExW(L"S:\\", &free, nullptr, nullptr);
+    if (free.QuadPart <= bytes) return testing::AssertionFailure() << "only " << free.QuadPart << " bytes free";
+    std::string fill(size_t(free.QuadPart - bytes), 'x');
+    writeText(L"S:\\filler", fill);
+    return testing::AssertionSuccess();
+}
+
+// Less room than the executable needs.
+constexpr uint64_t tooLittle = 64 * 1024;
+
+TEST(FullDisk, SilentInstallEndsWithItsCodeAndKeepsNothing) {
+    ASSERT_EQ(GetDriveTypeW(L"S:\\"), DRIVE_FIXED) << "no small disk: the wrapper could not mount one";
+    ASSERT_TRUE(leaveFree(tooLittle));
+    SetupRun r = runSetup(withLog({L"--silent", L"--dir=S:\\Apps"}));
+    EXPECT_EQ(r.code, 112u) << seenLog(r.log);
+    EXPECT_TRUE(logHas(r.log, "error 112")) << seenLog(r.log);
+    EXPECT_FALSE(exists(L"S:\\Apps")) << describeFolder(L"S:\\");
+    expectNoShortcutsOrEntry();
+
+    // An upgrade that runs out of room keeps the earlier installation.
+    DeleteFileW(L"S:\\filler");
+    ASSERT_EQ(runSetup({L"--silent", L"--dir=S:\\Apps", L"--lang=kmr"}).code, 0u);
+    ASSERT_TRUE(leaveFree(tooLittle));
+    r = runSetup(withLog({L"--silent"}));
+    EXPECT_EQ(r.code, 112u) << seenLog(r.log);
+    expectInstalled(L"S:\\Apps\\Velmora", "kmr", *readBytes(velmoraExe()), true);
+    EXPECT_TRUE(leftAside(L"S:\\Apps\\Velmora").empty()) << describeFolder(L"S:\\Apps\\Velmora");
+}
+
+// The wizard says that the disk is full, not that another folder is needed.
+TEST(FullDisk, WizardSaysTheDiskIsFull) {
+    ASSERT_EQ(GetDriveTypeW(L"S:\\"), DRIVE_FIXED) << "no small disk: the wrapper could not mount one";
+    ASSERT_TRUE(leaveFree(tooLittle));
+    ASSERT_TRUE(copyTo(velmoraExe(), setup));
+    // The test before left an installation in S:\Apps: this one is moved, and fails.
+    Proc p = start(setup, {L"--lang=kmr", L"--dir=S:\\Other"});
+    Wizard z = waitWizard(p.pid);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    click(z.next);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+    click(z.next);
+    HWND box = waitMessageBox(p.pid);
+    ASSERT_TRUE(box) << describeProcess(p);
+    EXPECT_EQ(messageBoxText(box), widen(langAt(2).ErrDiskFull));
+    pressButton(box, IDOK);
+    EXPECT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
+    EXPECT_FALSE(exists(L"S:\\Other")) << describeFolder(L"S:\\");
+    kill(p);
+}
+
+} // namespace
