@@ -15,8 +15,7 @@
 #include "unicode.h"
 #include "win.h"
 
-SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,
-                             const std::string& installDir) {
+SelfDelete selfDeleteCommand(const std::string& systemDir, const std::string& installDir) {
     SelfDelete s;
     // Without the system folder there is no interpreter and no ping to name but by search.
     if (!isAbsolutePath(systemDir)) return s;
@@ -41,8 +40,10 @@ SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, con
     } else {
         return s;
     }
-    // Found through the current folder or PATH, a planted ping or cmd would run instead.
-    s.program = isAbsolutePath(comSpec) && comSpecIsFile ? comSpec : joinPath(systemDir, "cmd.exe");
+    // Found through the current folder or PATH, a planted ping or cmd would run instead;
+    // and %ComSpec% is whatever the environment says, any program that would be handed
+    // this line.
+    s.program = joinPath(systemDir, "cmd.exe");
     // /d: no AutoRun commands; /v:off: "!" is plain; /s /c "...": the outer quotes go,
     // everything between stays as written. The pause lets this process end first, so
     // that its executable can go.
@@ -88,7 +89,6 @@ void uninstall(const std::string& installDir) {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 
     msgBox(nullptr, curLang.UninstallDone, "Velmora", MB_ICONINFORMATION);
-    std::string comSpec = envVar("ComSpec");
-    SelfDelete cmd = selfDeleteCommand(comSpec, isFile(comSpec), systemDir(), installDir);
+    SelfDelete cmd = selfDeleteCommand(systemDir(), installDir);
     if (!cmd.program.empty()) startProcess(cmd.program, cmd.commandLine, cmd.workDir, CREATE_NO_WINDOW, true);
 }

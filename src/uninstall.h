@@ -13,6 +13,5 @@ struct SelfDelete {
     std::string commandLine;
     std::string workDir;
 };
-// comSpec is used only when it is an absolute path and comSpecIsFile says it exists.
-SelfDelete selfDeleteCommand(const std::string& comSpec, bool comSpecIsFile, const std::string& systemDir,
-                             const std::string& installDir);
+// The program is always the system folder's cmd.exe, never what %ComSpec% names.
+SelfDelete selfDeleteCommand(const std::string& systemDir, const std::string& installDir);

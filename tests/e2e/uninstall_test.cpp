@@ -104,6 +104,16 @@ const YesCase yesCases[] = {
     {"kurmanji", "kmr"},
     {.label = "no_desktop_shortcut_made", .lang = "kmr", .desktop = false},
     {.label = "without_comspec", .lang = "ckb", .env = {{L"ComSpec", L""}}},
+    // Whatever ComSpec names is never handed the deletion: the system's interpreter is.
+    {.label = "comspec_names_another_program",
+     .lang = "kmr",
+     .env = {{L"ComSpec", L"C:\\other\\cmd.exe"}},
+     .setUp =
+         [] {
+             EXPECT_TRUE(copyTo(fakeBrowserExe(), L"C:\\other\\cmd.exe"));
+             return Handle();
+         },
+     .check = [] { EXPECT_FALSE(exists(L"C:\\other\\cmd.exe.log")) << "the program ComSpec names was started"; }},
     {.label = "user_files_keep_the_folder",
      .lang = "kmr",
      .setUp =
