@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datadir.h"
+#include "discovery.h"
 #include "install.h"
 #include "lang.h"
 #include "paths.h"
@@ -61,34 +62,88 @@ void deleteDataDir(const std::string& data) {
     while (!deleteTree(data) && GetTickCount64() < until) Sleep(100);
 }
 
+// One file or folder, however each path spells it. A path on a network volume is only
+// compared as written: opening it could wait on a server that has gone away.
+bool samePlace(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (equalFold(cleanPath(a), cleanPath(b))) return true;
+    return !onNetworkVolume(a) && !onNetworkVolume(b) && sameFile(a, b);
+}
+
+// The folder the uninstall entry names: its InstallLocation, else the folder of the
+// program its UninstallString starts; empty when there is no entry or neither says.
+std::string entryFolder() {
+    std::string dir = regString(HKEY_CURRENT_USER, uninstallKey, "InstallLocation");
+    if (!dir.empty()) return dir;
+    std::string line = regString(HKEY_CURRENT_USER, uninstallKey, "UninstallString");
+    std::string program = line.starts_with('"') ? line.substr(1, line.find('"', 1) - 1) : line.substr(0, line.find(' '));
+    return std::string(dirName(program));
+}
+
+// Every copy of this installation that runs, the executable and those an upgrade set
+// aside, asked to close; true when none runs any more. On a network volume no process is
+// looked at, so none is waited for.
+bool closeCopies(const std::string& installDir) {
+    if (onNetworkVolume(installDir)) return true;
+    std::vector<std::string> images = asideFiles(installDir);
+    images.push_back(joinPath(installDir, "Velmora.exe"));
+    return closeRunningCopies(images, true);
+}
+
+bool askRetry() {
+    return msgBox(nullptr, curLang.UninstallRunning, "Velmora", MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
+
 } // namespace
+
+bool removeInstallation(const std::string& installDir, bool (*again)()) {
+    markAsUninstaller();
+    // Files in use would stay, and the app would run on without its entry: nothing goes
+    // until every copy has ended.
+    while (!closeCopies(installDir))
+        if (!again()) return false;
+    deleteAsideFiles(installDir, sharingPatience);
+
+    // Another installation made later took the shortcuts' names and the entry: they, and
+    // the data folder it uses, are its own.
+    const std::string exe = joinPath(installDir, "Velmora.exe");
+    for (GUID folder : {FOLDERID_Programs, FOLDERID_Desktop}) {
+        std::string where = knownFolder(folder);
+        if (where.empty()) continue;
+        std::string link = joinPath(where, "Velmora.lnk");
+        if (samePlace(shortcutTarget(link), exe)) deleteFile(link);
+    }
+    const std::string entry = entryFolder();
+    const bool entryOurs = samePlace(entry, installDir);
+    const bool otherInstalled =
+        !entry.empty() && !entryOurs && (onNetworkVolume(entry) || isFile(joinPath(entry, "Velmora.exe")));
+    // A data folder that holds the installation, or lies inside it, would take the
+    // user's other files there with it.
+    std::string data = dataDir();
+    if (!otherInstalled && !data.empty() && equalFold(baseName(data), "Velmora") && !foldersOverlap(data, installDir))
+        deleteDataDir(data);
+    deleteFile(joinPath(installDir, "Velmora.ico"));
+    deleteFile(joinPath(installDir, "velmora.dat"));
+    // Last: a removal that stops before here can be started again from the entry.
+    if (entryOurs) regDelete(uninstallKey);
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return true;
+}
+
+void startSelfDelete(const std::string& installDir) {
+    SelfDelete cmd = selfDeleteCommand(systemDir(), installDir);
+    if (!cmd.program.empty()) startProcess(cmd.program, cmd.commandLine, cmd.workDir, CREATE_NO_WINDOW, true);
+}
 
 void uninstall(const std::string& installDir) {
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Marked before the question: another uninstaller that gets its Yes first does not
+    // wait for this one.
+    markAsUninstaller();
     if (msgBox(nullptr, curLang.UninstallAsk, "Velmora", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-
-    // Files in use would stay: the app is closed first, also a copy an upgrade renamed
-    // aside while it ran.
-    std::vector<std::string> images = asideFiles(installDir);
-    images.push_back(joinPath(installDir, "Velmora.exe"));
-    closeRunningCopies(images);
-    deleteAsideFiles(installDir, sharingPatience);
-
-    for (GUID folder : {FOLDERID_Programs, FOLDERID_Desktop}) {
-        std::string where = knownFolder(folder);
-        if (!where.empty()) deleteFile(joinPath(where, "Velmora.lnk"));
-    }
-    regDelete(uninstallKey);
-    // A data folder that holds the installation, or lies inside it, would take the
-    // user's other files there with it.
-    std::string data = dataDir();
-    if (!data.empty() && equalFold(baseName(data), "Velmora") && !foldersOverlap(data, installDir)) deleteDataDir(data);
-    deleteFile(joinPath(installDir, "Velmora.ico"));
-    deleteFile(joinPath(installDir, "velmora.dat"));
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-
+    // Cancel leaves everything as it was.
+    if (!removeInstallation(installDir, askRetry)) return;
     msgBox(nullptr, curLang.UninstallDone, "Velmora", MB_ICONINFORMATION);
-    SelfDelete cmd = selfDeleteCommand(systemDir(), installDir);
-    if (!cmd.program.empty()) startProcess(cmd.program, cmd.commandLine, cmd.workDir, CREATE_NO_WINDOW, true);
+    startSelfDelete(installDir);
 }

@@ -2,7 +2,21 @@
 #pragma once
 #include <string>
 
+// Asks, removes (removeInstallation, with a Retry/Cancel box while a copy runs), says it
+// has, then startSelfDelete.
 void uninstall(const std::string& installDir);
+
+// Closes every running copy of the installation in installDir (its Velmora.exe and
+// those an upgrade set aside), then removes what the installation made: the files set
+// aside, the shortcuts and the uninstall entry where they point into installDir (a later
+// installation elsewhere keeps its own, and the data folder it uses), the data folder,
+// the icon and the marker, the entry last of all. While a copy still runs after the
+// wait, `again` decides: true closes and waits once more, false stops with nothing
+// removed and gives false. Leaves the executable and the folder (startSelfDelete).
+// COM must be initialised on the calling thread.
+bool removeInstallation(const std::string& installDir, bool (*again)());
+// Starts the hidden interpreter of selfDeleteCommand, when there is one to start.
+void startSelfDelete(const std::string& installDir);
 
 // The hidden command interpreter that deletes the executable and then the folder, if
 // empty, once this process has ended: the program, its whole command line and the
