@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "install.h"
 #include "paths.h"
 #include "unicode.h"
 #include "win.h"
@@ -93,6 +94,12 @@ bool askToClose(DWORD pid) {
 }
 
 } // namespace
+
+std::vector<std::string> installationImages(const std::string& dir) {
+    std::vector<std::string> images = asideFiles(dir);
+    images.push_back(joinPath(dir, "Velmora.exe"));
+    return images;
+}
 
 void markAsUninstaller() {
     if (!ownMark) ownMark = CreateMutexW(nullptr, FALSE, u16(uninstallerMark(GetCurrentProcessId())));

@@ -16,6 +16,10 @@ bool closeRunningCopies(const std::vector<std::string>& images, bool skipUninsta
 // them; nothing is asked to close. False when none of the files exists and when one lies
 // on a network volume, which is never searched for.
 bool copiesRunning(const std::vector<std::string>& images);
+// The executables of the installation in dir that may run: its Velmora.exe and those an
+// upgrade set aside (asideFiles). Looks into dir: never call it for a network volume
+// where a stall matters.
+std::vector<std::string> installationImages(const std::string& dir);
 // Marks this process as an uninstaller until it ends (a named mutex of its process id),
 // for the other uninstallers' closeRunningCopies. Once is enough.
 void markAsUninstaller();

@@ -84,10 +84,7 @@ std::string entryFolder() {
 // aside, asked to close; true when none runs any more. On a network volume no process is
 // looked at, so none is waited for.
 bool closeCopies(const std::string& installDir) {
-    if (onNetworkVolume(installDir)) return true;
-    std::vector<std::string> images = asideFiles(installDir);
-    images.push_back(joinPath(installDir, "Velmora.exe"));
-    return closeRunningCopies(images, true);
+    return onNetworkVolume(installDir) || closeRunningCopies(installationImages(installDir), true);
 }
 
 bool askRetry() {
