@@ -71,13 +71,15 @@ bool samePlace(const std::string& a, const std::string& b) {
 }
 
 // The folder the uninstall entry names: its InstallLocation, else the folder of the
-// program its UninstallString starts; empty when there is no entry or neither says.
+// program its UninstallString starts; empty when there is no entry, neither says, or
+// the folder is relative (it would be looked for wherever this process started).
 std::string entryFolder() {
     std::string dir = regString(HKEY_CURRENT_USER, uninstallKey, "InstallLocation");
-    if (!dir.empty()) return dir;
-    std::string line = regString(HKEY_CURRENT_USER, uninstallKey, "UninstallString");
-    std::string program = line.starts_with('"') ? line.substr(1, line.find('"', 1) - 1) : line.substr(0, line.find(' '));
-    return std::string(dirName(program));
+    if (dir.empty()) {
+        std::string line = regString(HKEY_CURRENT_USER, uninstallKey, "UninstallString");
+        dir = dirName(line.starts_with('"') ? line.substr(1, line.find('"', 1) - 1) : line.substr(0, line.find(' ')));
+    }
+    return isAbsolutePath(dir) ? dir : std::string();
 }
 
 // Every copy of this installation that runs, the executable and those an upgrade set

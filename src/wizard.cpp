@@ -105,7 +105,7 @@ void fitLayout() {
     // and the footer.
     RECT r = placeOf(runLbl);
     r.top = placeOf(deskChk).bottom + scaled(6);
-    r.bottom = footer - scaled(4);
+    r.bottom = std::max(r.top, LONG(footer - scaled(4)));
     place(runLbl, r);
 }
 

@@ -133,6 +133,14 @@ const YesCase yesCases[] = {
              EXPECT_TRUE(makeShortcut(narrow(startMenuLink()), narrow(upper + L"\\VELMORA.EXE"), "", "", "", ""));
              return Handle();
          }},
+    // Without its folder the entry still names its program.
+    {.label = "entry_without_install_location",
+     .lang = "ckb",
+     .setUp =
+         [] {
+             EXPECT_EQ(RegDeleteKeyValueW(HKEY_CURRENT_USER, uninstallKey.c_str(), L"InstallLocation"), ERROR_SUCCESS);
+             return Handle();
+         }},
     {.label = "user_files_keep_the_folder",
      .lang = "kmr",
      .setUp =
