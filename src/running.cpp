@@ -4,7 +4,6 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "install.h"
 #include "paths.h"
@@ -49,7 +48,7 @@ bool isCopy(HANDLE process, const std::vector<std::string>& images) {
     return false;
 }
 
-std::string uninstallerMark(DWORD pid) { return "Local\\Velmora.uninstaller." + std::to_string(pid); }
+std::string uninstallerMark(DWORD pid) { return "Local\\Velmora.uninstaller." + std::to_string(uint32_t(pid)); }
 
 HANDLE ownMark;
 
@@ -107,32 +106,31 @@ void markAsUninstaller() {
 
 namespace {
 
-// The images that exist, or nothing when one lies on a network volume.
-std::optional<std::vector<std::string>> presentImages(const std::vector<std::string>& images) {
-    std::vector<std::string> present;
+// The images that exist, in present; false when one lies on a network volume.
+bool presentImages(const std::vector<std::string>& images, std::vector<std::string>& present) {
     for (const std::string& i : images) {
-        if (onNetworkVolume(i)) return std::nullopt;
+        if (onNetworkVolume(i)) return false;
         if (isFile(i)) present.push_back(i);
     }
-    return present;
+    return true;
 }
 
 } // namespace
 
 bool copiesRunning(const std::vector<std::string>& images) {
-    auto present = presentImages(images);
-    if (!present || present->empty()) return false;
-    std::vector<Copy> copies = findCopies(*present, false);
+    std::vector<std::string> present;
+    if (!presentImages(images, present) || present.empty()) return false;
+    std::vector<Copy> copies = findCopies(present, false);
     for (const Copy& c : copies) CloseHandle(c.handle);
     return !copies.empty();
 }
 
 bool closeRunningCopies(const std::vector<std::string>& images, bool skipUninstallers) {
-    auto present = presentImages(images);
-    if (!present) return false;
+    std::vector<std::string> present;
+    if (!presentImages(images, present)) return false;
     // Nothing installed: nothing can run from it, and no process need be looked at.
-    if (present->empty()) return true;
-    std::vector<Copy> copies = findCopies(*present, skipUninstallers);
+    if (present.empty()) return true;
+    std::vector<Copy> copies = findCopies(present, skipUninstallers);
     for (Copy& c : copies) c.asked = askToClose(c.pid);
     // One deadline for all: they close side by side.
     ULONGLONG until = GetTickCount64() + 10000;
