@@ -25,12 +25,15 @@ bool offline;            // the own page stands in for the service
 std::string address;     // what is tried again
 uint32_t wait;           // the last wait, in seconds
 uint32_t secondLength = 1000;
+// Own pages handed to the view whose navigations have not started yet.
+int ownPagesAsked;
 
 std::string source() { return webview ? comString(webview, slot::get_Source).value_or("") : ""; }
 
 void tryNow() {
     if (!offline || appEnding() || !webview) return;
     KillTimer(appWnd, retryTimer);
+    ownPagesAsked = 0;
     comCall(webview, slot::Navigate, static_cast<const wchar_t*>(u16(address)));
 }
 
@@ -48,6 +51,7 @@ void failed(const std::string& at) {
     if (address.empty()) address = homeUrl;
     wait = nextRetryWait(offline ? wait : 0);
     offline = true;
+    ownPagesAsked++;
     comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
     schedule();
 }
@@ -77,6 +81,12 @@ void mainViewNavigated(void* args) {
     KillTimer(appWnd, retryTimer);
 }
 
+bool ownPageStarting() {
+    if (ownPagesAsked == 0) return false;
+    ownPagesAsked--;
+    return true;
+}
+
 intptr_t webMessageReceived(void*, void* sender, void* args) {
     if (sender == webview && comString(args, slot::message_TryGetWebMessageAsString) == retryMessage) tryNow();
     return S_OK;
@@ -86,6 +96,7 @@ void appActivated() { tryNow(); }
 
 void forgetConnection() {
     offline = false;
+    ownPagesAsked = 0;
     wait = 0;
     KillTimer(appWnd, retryTimer);
 }

@@ -25,7 +25,7 @@ using Ms = std::chrono::milliseconds;
 
 // Path of the executable under test, and of the test programs beside it.
 std::wstring velmoraExe();
-// The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example.
+// The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example,*.id.example.
 std::wstring velmoraPopupsExe();
 std::wstring fakeBrowserExe();
 // A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
