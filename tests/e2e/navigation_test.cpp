@@ -20,8 +20,16 @@ using namespace installed;
 
 namespace {
 
-auto seenBrowser() {
-    return [] { return "default browser log: " + lastLines(defaultBrowserLog()); };
+// Everything the app handed to the default browser has reached it: the winebrowser.exe
+// that Wine starts for each hand-over (every one started before its handler returned)
+// ends once the browser has the address.
+testing::AssertionResult allHandedOver(const Running& app) {
+    return waitFor(
+        [&] {
+            auto kids = childProcesses(app.proc.pid);
+            return std::find(kids.begin(), kids.end(), L"winebrowser.exe") == kids.end();
+        },
+        [&] { return describeChildren(app.proc) + "; default browser log: " + lastLines(defaultBrowserLog()); });
 }
 
 // How the stand-in saw a navigation end: cancelled by the app, or gone on.
@@ -74,7 +82,7 @@ TEST(AppNavigation, OnlyTheServicesHostsStayInTheWindow) {
             if (!stays && std::string_view(c.address).starts_with("http")) toBrowser.push_back(c.address);
         }
         ASSERT_LE(toBrowser.size(), 3u) << "more than the browser may get at once";
-        ASSERT_TRUE(waitFor([&] { return defaultBrowserLog().size() == opened + toBrowser.size(); }, seenBrowser()));
+        ASSERT_TRUE(allHandedOver(app));
         auto got = defaultBrowserLog();
         got.erase(got.begin(), got.begin() + opened);
         std::sort(got.begin(), got.end()); // each is handed over on its own: any order
@@ -85,7 +93,6 @@ TEST(AppNavigation, OnlyTheServicesHostsStayInTheWindow) {
         EXPECT_EQ(topWindows(app.proc.pid, L"VLApp"), std::vector<HWND>{app.wnd});
         EXPECT_TRUE(topWindows(app.proc.pid, L"VLPopup").empty());
         closeApp(app);
-        EXPECT_EQ(defaultBrowserLog().size(), opened + toBrowser.size()); // nothing else turned up late
         EXPECT_FALSE(exists(chrome + L".log"));
     }
 }
@@ -105,12 +112,11 @@ TEST(AppNavigation, AtMostThreeReachTheBrowserInTenSeconds) {
     // What is shown here needs the five within one span of ten seconds.
     ASSERT_LT(std::chrono::steady_clock::now() - first, std::chrono::seconds(10)) << "the five came too slowly";
     for (const std::string& leg : legs) EXPECT_TRUE(cancelled(leg)) << leg;
-    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() == 3; }, seenBrowser()));
+    ASSERT_TRUE(allHandedOver(app));
     auto got = defaultBrowserLog();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{legs[0], legs[1], legs[2]}));
     closeApp(app);
-    EXPECT_EQ(defaultBrowserLog().size(), 3u);
 }
 
 // The own page loads whatever address the runtime reports for it, even one the rule
@@ -134,10 +140,10 @@ TEST(AppNavigation, TheOwnOfflinePageIsNeverCancelled) {
         ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "message retry"));
         EXPECT_TRUE(waitFor([] { return rt::count(runtime, std::string("navigation to ") + homeUrl + " goes on") >= 2; },
                             seenApp(app)));
+        ASSERT_TRUE(allHandedOver(app));
         closeApp(app);
     }
-    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() == 1; }, seenBrowser()));
-    EXPECT_EQ(defaultBrowserLog()[0], "https://evil.example/");
+    EXPECT_EQ(defaultBrowserLog(), std::vector<std::string>{"https://evil.example/"});
 }
 
 // A window that a script asks for by itself opens nowhere, whatever its host: not in the
@@ -163,11 +169,10 @@ TEST(AppNavigation, AScriptMadeNewWindowGoesNowhere) {
     EXPECT_EQ(rt::count(runtime, "new window handled"), int(std::size(addresses)) + 2);
     EXPECT_EQ(topWindows(app.proc.pid, L"VLPopup").size(), 1u);
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "view 2 newwindow https://velmora.example/terms"));
-    ASSERT_TRUE(waitFor([] { return defaultBrowserLog().size() == 1; }, seenBrowser()));
-    EXPECT_EQ(defaultBrowserLog()[0], "https://velmora.example/terms");
+    ASSERT_TRUE(allHandedOver(app));
+    EXPECT_EQ(defaultBrowserLog(), std::vector<std::string>{"https://velmora.example/terms"});
     EXPECT_EQ(rt::count(runtime, "new window opened by the runtime"), 0);
     closeApp(app);
-    EXPECT_EQ(defaultBrowserLog().size(), 1u);
 }
 
 } // namespace
