@@ -746,11 +746,6 @@ intptr_t startingRedirected(StartingArgs* self, BOOL* out) {
     *out = self->redirected;
     return S_OK;
 }
-intptr_t startingGetCancel(StartingArgs* self, BOOL* out) {
-    record("navstarting.get_Cancel");
-    *out = self->cancel;
-    return S_OK;
-}
 intptr_t startingPutCancel(StartingArgs* self, int cancel) {
     record("navstarting.put_Cancel " + std::to_string(cancel));
     self->cancel = cancel != 0;
@@ -953,7 +948,7 @@ void setUp() {
     navigatedTable = table({at(3, getIsSuccess), at(4, getWebErrorStatus)});
     newWindowTable = table({at(3, getUri), at(4, putNewWindow), at(6, newWindowHandled), at(8, newWindowByUser),
                             at(9, getDeferral), at(10, getWindowFeatures)});
-    startingTable = table({at(3, startingUri), at(4, startingByUser), at(5, startingRedirected), at(7, startingGetCancel),
+    startingTable = table({at(3, startingUri), at(4, startingByUser), at(5, startingRedirected),
                            at(8, startingPutCancel)});
     deferralTable = table({at(3, deferralComplete)});
     featuresTable = table({at(3, featureHasPosition), at(4, featureHasSize), at(5, featureZero), at(6, featureZero),
