@@ -104,7 +104,7 @@ void CALLBACK hangChecked(HWND, UINT, UINT_PTR, DWORD);
 // Reloads a hang that has gone on long enough, and looks again when it may.
 void checkHang() {
     uint64_t now = GetTickCount64();
-    if (hangReloadDue(hang, now)) comCall(webview, slot::Reload);
+    if (hangReloadDue(hang, now)) reloadMainView();
     if (auto wait = hangNextCheck(hang, now)) SetTimer(appWnd, hangTimer, static_cast<UINT>(*wait), hangChecked);
     else KillTimer(appWnd, hangTimer);
 }
@@ -243,7 +243,7 @@ intptr_t processFailed(void*, void* sender, void* args) {
         else restartRuntime();
     } else if (kind == renderExited) {
         if (failedTooOften(rendererExits, now, 3)) fallBack();
-        else comCall(webview, slot::Reload);
+        else reloadMainView();
     } else if (kind == renderUnresponsive) {
         // Reported again and again until the page answers: one hang, never a failure.
         hangReported(hang, now);

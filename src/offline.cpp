@@ -44,6 +44,12 @@ void CALLBACK retryDue(HWND, UINT, UINT_PTR, DWORD) {
 
 void schedule() { SetTimer(appWnd, retryTimer, wait * secondLength, retryDue); }
 
+// The own page in the main view; the rule on navigations lets its start go.
+void showOwnPage() {
+    ownPagesAsked++;
+    comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
+}
+
 // The address that failed gets the app's page in its place, and a try later.
 void failed(const std::string& at) {
     // The own page's origin is about:blank: a failure seen there is of what it stands for.
@@ -51,8 +57,7 @@ void failed(const std::string& at) {
     if (address.empty()) address = homeUrl;
     wait = nextRetryWait(offline ? wait : 0);
     offline = true;
-    ownPagesAsked++;
-    comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
+    showOwnPage();
     schedule();
 }
 
@@ -79,6 +84,16 @@ void mainViewNavigated(void* args) {
     offline = false;
     wait = 0;
     KillTimer(appWnd, retryTimer);
+}
+
+void reloadMainView() {
+    if (!offline) {
+        comCall(webview, slot::Reload);
+        return;
+    }
+    // A try under way ends with it: the next one is due after the wait.
+    showOwnPage();
+    schedule();
 }
 
 bool ownPageStarting() {

@@ -120,7 +120,7 @@ TEST(AppNavigation, AtMostThreeReachTheBrowserInTenSeconds) {
 }
 
 // The own page loads whatever address the runtime reports for it, even one the rule
-// would refuse; that leave is for the own page alone: a page's navigation to the same
+// would refuse, also again after its renderer ended; that leave is for the own page alone: a page's navigation to the same
 // address afterwards is cancelled (the web address among them reaching the browser), and
 // the try that follows goes on to the service.
 TEST(AppNavigation, TheOwnOfflinePageIsNeverCancelled) {
@@ -134,6 +134,12 @@ TEST(AppNavigation, TheOwnOfflinePageIsNeverCancelled) {
         ASSERT_TRUE(waitFor([&] { return rt::count(runtime, "page loaded in webview") == 1; }, seenApp(app)));
         EXPECT_TRUE(wentOn(reported));
         EXPECT_TRUE(waitFor([&] { return text(app.wnd) == widen(kurmanji.OfflineTitle); }, seenApp(app)));
+        // Its renderer ends: the page is handed over again, not reloaded, since a reload
+        // would start with that address once more.
+        ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "failed 1"));
+        ASSERT_TRUE(waitFor([&] { return rt::count(runtime, "page loaded in webview") == 2; }, seenApp(app)));
+        EXPECT_EQ(rt::count(runtime, "webview.Reload"), 0);
+        EXPECT_EQ(rt::count(runtime, std::string("navigation to ") + reported + " goes on"), 2);
         ASSERT_TRUE(rt::fire(app.proc.pid, runtime, std::string("navstart ") + reported));
         EXPECT_TRUE(cancelled(reported));
         // The page's button: the try goes on.

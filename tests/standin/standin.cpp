@@ -48,7 +48,8 @@
 // unresponsive (kind 2) at once and then on a timer, every <every ms> until <for ms>
 // have passed, and is done after the last report.
 // Every navigation starts with NavigationStarting, fired later as the runtime does: of a
-// navstart command, of Navigate and of a page given as a string. The log says
+// navstart command, of Navigate, of a page given as a string and of Reload (with the
+// address the page shown started with). The log says
 // "navigation to <address> goes on" or "... cancelled"; one that goes on becomes the
 // view's address (navstart's; Navigate's is that at once), and a page given as a string
 // loads only then.
@@ -238,6 +239,9 @@ struct View {
     Obj controller, webview, settings;
     HWND wnd = nullptr;
     std::wstring title, source;
+    // The address the last navigation that went on started with, which a reload starts
+    // with again.
+    std::wstring startedAs;
     BOOL fullscreenElement = FALSE;
 };
 
@@ -518,7 +522,14 @@ intptr_t navigateToString(Obj* self, const wchar_t* html) {
     });
     return S_OK;
 }
-intptr_t reload(Obj* self) { return called(self, "Reload") ? S_OK : E_FAIL; }
+intptr_t reload(Obj* self) {
+    if (!called(self, "Reload")) return E_FAIL;
+    View* v = self->view;
+    later([v] {
+        if (!v->webview.lost) starting(v, v->startedAs, FALSE, FALSE);
+    });
+    return S_OK;
+}
 intptr_t addNavigationStarting(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_NavigationStarting", "navstarting", h, token);
 }
@@ -756,6 +767,7 @@ bool starting(View* v, const std::wstring& uri, BOOL user, BOOL redirected) {
     StartingArgs args{{startingTable, "navstarting"}, uri, user, redirected};
     fire("navstarting", &v->webview, &args);
     record("navigation to " + utf8(uri) + (args.cancel ? " cancelled" : " goes on"));
+    if (!args.cancel) v->startedAs = uri;
     return !args.cancel;
 }
 
