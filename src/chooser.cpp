@@ -11,6 +11,14 @@ namespace {
 
 std::string chosenCode;
 HWND langRadios[3];
+HWND focusKept;
+
+// The ticked language, where the focus goes when nothing else should have it.
+HWND tickedRadio() {
+    for (HWND r : langRadios)
+        if (checked(r)) return r;
+    return langRadios[0];
+}
 
 struct Choice { int id; const char* label; const char* code; };
 // Each language names itself, since no language is known yet.
@@ -50,6 +58,9 @@ LRESULT CALLBACK langProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) != IDOK) break;
         accept(w);
         return 0;
+    case WM_ACTIVATE:
+        keepFocus(w, wp, focusKept, tickedRadio());
+        return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
@@ -76,9 +87,11 @@ bool chooseLanguage() {
     widenLeftward({{ok, buttonWidth(ok, {"OK"})}});
     int first = firstChoice();
     setChecked(langRadios[first], true);
+    // The focus before the window shows, so that its activation finds it there.
+    focusKept = langRadios[first];
+    SetFocus(focusKept);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
-    SetFocus(langRadios[first]);
     loop(w);
     return !chosenCode.empty();
 }

@@ -83,6 +83,17 @@ void loop(HWND win) {
     }
 }
 
+bool takesFocus(HWND c) { return c && IsWindowVisible(c) && IsWindowEnabled(c); }
+
+void keepFocus(HWND w, WPARAM wp, HWND& kept, HWND fallback) {
+    if (LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f && IsChild(w, f)) kept = f;
+    } else if (!IsIconic(w)) {
+        SetFocus(takesFocus(kept) ? kept : fallback);
+    }
+}
+
 RECT placeOf(HWND c) {
     RECT r{};
     GetWindowRect(c, &r);

@@ -48,5 +48,12 @@ int lower(std::initializer_list<HWND> controls, int dy, int limit);
 // lowering the controls below it as far (see lower). Returns how far it grew.
 int growDown(HWND label, std::initializer_list<std::string_view> texts, std::initializer_list<HWND> below,
              int limit);
+// Whether a control can hold the focus: there, shown and enabled.
+bool takesFocus(HWND c);
+// An installer window's WM_ACTIVATE, as a dialog handles it: leaving, the control with
+// the focus is kept; coming back, it gets the focus again, or `fallback` when it can no
+// longer take it. (DefWindowProc would give the focus to the window itself, where
+// neither keys nor a screen reader find a control.)
+void keepFocus(HWND w, WPARAM wp, HWND& kept, HWND fallback);
 // Modal loop with dialog keys (Tab, arrows, Enter as IDOK, Escape as IDCANCEL) for win.
 void loop(HWND win);
