@@ -63,8 +63,13 @@ LRESULT CALLBACK langProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
-        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(brWhite);
+        return pageColours(reinterpret_cast<HDC>(wp));
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // High contrast switched (SPI_SETHIGHCONTRAST) or a colour scheme chosen; any
+        // other setting leaves the palette as it is, and nothing is drawn again.
+        followSystemColours(w);
+        return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
