@@ -92,11 +92,11 @@ bool chooseLanguage() {
     widenLeftward({{ok, buttonWidth(ok, {"OK"})}});
     int first = firstChoice();
     setChecked(langRadios[first], true);
-    // The focus before the window shows, so that its activation finds it there.
+    // Where the window's activation puts the focus as it shows.
     focusKept = langRadios[first];
-    SetFocus(focusKept);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
+    SetFocus(focusKept);
     loop(w);
     return !chosenCode.empty();
 }
