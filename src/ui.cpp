@@ -40,11 +40,9 @@ LRESULT pageColours(HDC dc) {
 }
 
 void followSystemColours(HWND w) {
-    // The class's background brush is about to go: the window takes the new one first.
-    HBRUSH old = brWhite;
     if (!loadColours()) return;
-    if (reinterpret_cast<HBRUSH>(GetClassLongPtrW(w, GCLP_HBRBACKGROUND)) == old)
-        SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brWhite));
+    // The installer's classes have the page's brush behind them, and the old one is gone.
+    SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brWhite));
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
