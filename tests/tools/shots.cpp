@@ -1,5 +1,6 @@
 // Walks the installer's windows at 96, 120, 144 and 192 dpi in each language and saves
-// a picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG):
+// a picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG),
+// then the same in Kurmanji at 96 dpi in high contrast:
 //   shots OUTDIR
 // The environment is fixed so that the pictures do not depend on the machine. Page 2
 // is pictured with the worker held before its first step and the bar set by us. Every
