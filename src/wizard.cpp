@@ -286,8 +286,9 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     // A box or bar is named, for a screen reader, by the static text that stands right
     // before it in the z-order, which is the Tab order: the accessibility layer walks
     // back with GetWindow(GW_HWNDPREV) to the first STATIC, stopping at a control with
-    // WS_GROUP | WS_TABSTOP (Microsoft Learn, "Providing the Name Property", MSAA; UI
-    // Automation's proxies for Win32 controls take the same name). The heading and the
+    // WS_GROUP | WS_TABSTOP (Microsoft Learn, "Providing the Name Property" and the MSAA
+    // UI element reference's "Progress Bar Control"; UI Automation's proxies for Win32
+    // controls take the same name). The heading and the
     // body stand elsewhere in that order, so the folder box and the bar each get a label
     // of their own, hidden: not drawn, and not read as text of the page, only as the
     // control's name. (The check boxes and buttons are named by their own texts.)

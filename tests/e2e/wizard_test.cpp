@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <oleacc.h>
 
 #include <algorithm>
 
@@ -53,6 +54,24 @@ Box waitBox(const Proc& p) {
 }
 
 bool noBox(const Proc& p) { return !waitMessageBox(p.pid, 0ms); }
+
+// Control c's name as the system's accessibility layer (oleacc) gives it to a screen
+// reader, in UTF-8; empty when it gives none.
+std::string accessibleName(HWND c) {
+    IAccessible* acc = nullptr;
+    if (AccessibleObjectFromWindow(c, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&acc)) != S_OK)
+        return "";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string out;
+    if (acc->get_accName(self, &name) == S_OK && name) out = narrow(name);
+    SysFreeString(name);
+    acc->Release();
+    return out;
+}
 
 // ---------------------------------------------------------------------------------------
 // The pages, controls and styles in each language.
@@ -142,6 +161,12 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     EXPECT_EQ(accessibleLabel(z.bar), z.barLabel);
     EXPECT_EQ(GetWindow(z.bar, GW_HWNDPREV), z.barLabel);
     EXPECT_EQ(narrow(text(z.barLabel)), L.Installing);
+    // And as Wine's own accessibility layer reads them: it takes the label for a box (for
+    // a bar it reads the bar's own text, where Windows takes the label too, as the rule
+    // above says), and their own texts for the check box and the buttons.
+    EXPECT_EQ(accessibleName(z.dir), L.FolderHead);
+    EXPECT_EQ(accessibleName(z.desk), L.Desktop);
+    EXPECT_EQ(accessibleName(z.next), L.Next);
 
     // The focus on each page: the default button, or the bar where nothing can be pressed.
     struct Page { std::string head, body, next; std::vector<HWND> visible; bool enabled; HWND focus; };
