@@ -284,14 +284,15 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     // clipped by them, it cannot paint over their edges when its text changes.
     bodyLbl = child(wizWnd, "STATIC", "", WS_CLIPSIBLINGS, 28, 142, 484, 130, 0, fontBody);
     // A box or bar is named, for a screen reader, by the static text that stands right
-    // before it in the z-order, which is the Tab order: the accessibility layer walks
-    // back with GetWindow(GW_HWNDPREV) to the first STATIC, stopping at a control with
-    // WS_GROUP | WS_TABSTOP (Microsoft Learn, "Providing the Name Property" and the MSAA
-    // UI element reference's "Progress Bar Control"; UI Automation's proxies for Win32
-    // controls take the same name). The heading and the
-    // body stand elsewhere in that order, so the folder box and the bar each get a label
-    // of their own, hidden: not drawn, and not read as text of the page, only as the
-    // control's name. (The check boxes and buttons are named by their own texts.)
+    // before it in the z-order, which is the Tab order: the accessibility layer walks back
+    // with GetWindow(GW_HWNDPREV) to the first STATIC, stopping at a control with
+    // WS_GROUP | WS_TABSTOP (Microsoft Learn: "Providing the Name Property", and the MSAA
+    // UI element reference's "Progress Bar Control"). The heading and the body cannot be
+    // that text: the body lies under every control and the running-app line above them
+    // all, for their painting. So the folder box and the bar each get a label of their
+    // own, hidden: never drawn, and skipped as invisible when the page is read, so that
+    // it is heard only as the control's name. (Check boxes and buttons are named by
+    // their own texts.)
     dirLbl = child(wizWnd, "STATIC", curLang.FolderHead, 0, 28, 212, 370, 30, idDirLabel, fontBody);
     show(dirLbl, false);
     dirEdit = child(wizWnd, "EDIT", dir ? *dir : defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
