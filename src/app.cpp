@@ -272,9 +272,17 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
         if (controller) comCall(controller, slot::MoveFocus, 0);
         return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wp) != WA_INACTIVE) appActivated();
-        break;
+    case WM_ACTIVATE: {
+        if (LOWORD(wp) == WA_INACTIVE) break;
+        appActivated();
+        // The keyboard goes into the page on every activation (Alt+Tab, the taskbar), not
+        // only when the window itself gains the focus: with the focus already on the
+        // window, or in the view's own windows, no WM_SETFOCUS comes, and the keyboard
+        // and a screen reader would stay outside the page.
+        LRESULT r = DefWindowProcW(w, msg, wp, lp);
+        if (controller) comCall(controller, slot::MoveFocus, 0);
+        return r;
+    }
     case WM_KEYDOWN:
         if (wp == VK_F11) {
             toggleFullscreen();

@@ -11,6 +11,14 @@ namespace {
 
 std::string chosenCode;
 HWND langRadios[3];
+HWND focusKept;
+
+// The ticked language, where the focus goes when nothing else should have it.
+HWND tickedRadio() {
+    for (HWND r : langRadios)
+        if (checked(r)) return r;
+    return langRadios[0];
+}
 
 struct Choice { int id; const char* label; const char* code; };
 // Each language names itself, since no language is known yet.
@@ -50,10 +58,18 @@ LRESULT CALLBACK langProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) != IDOK) break;
         accept(w);
         return 0;
+    case WM_ACTIVATE:
+        keepFocus(w, wp, focusKept, tickedRadio());
+        return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
-        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(brWhite);
+        return pageColours(reinterpret_cast<HDC>(wp));
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // High contrast switched (SPI_SETHIGHCONTRAST) or a colour scheme chosen; any
+        // other setting leaves the palette as it is, and nothing is drawn again.
+        followSystemColours(w);
+        return 0;
     }
     return DefWindowProcW(w, msg, wp, lp);
 }
@@ -76,9 +92,11 @@ bool chooseLanguage() {
     widenLeftward({{ok, buttonWidth(ok, {"OK"})}});
     int first = firstChoice();
     setChecked(langRadios[first], true);
+    // Where the window's activation puts the focus as it shows.
+    focusKept = langRadios[first];
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
-    SetFocus(langRadios[first]);
+    SetFocus(focusKept);
     loop(w);
     return !chosenCode.empty();
 }

@@ -69,7 +69,7 @@ void paintWizard(HWND w) {
 
     SetBkMode(dc, TRANSPARENT);
     const int indent = scaled(24) + logoSize + scaled(16);
-    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, palette.name);
     HGDIOBJ keptFont = SelectObject(dc, fontTitle);
     RECT name{indent, scaled(14), W - scaled(20), scaled(50)};
     if (curLang.RTL)
@@ -77,7 +77,7 @@ void paintWizard(HWND w) {
     else
         DrawTextW(dc, u16("Velmora"), -1, &name, DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, fontSmall);
-    SetTextColor(dc, RGB(170, 178, 172));
+    SetTextColor(dc, palette.host);
     RECT host{indent, scaled(50), W - scaled(20), scaled(72)};
     DrawTextW(dc, u16(siteHost), -1, &host, DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, keptFont);

@@ -150,6 +150,12 @@ LRESULT CALLBACK popupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
         if (p->controller) comCall(p->controller, slot::MoveFocus, 0);
         return 0;
+    case WM_ACTIVATE: {
+        // Into the page on every activation, as the app window does.
+        LRESULT r = DefWindowProcW(w, msg, wp, lp);
+        if (LOWORD(wp) != WA_INACTIVE && p->controller) comCall(p->controller, slot::MoveFocus, 0);
+        return r;
+    }
     case WM_DPICHANGED: {
         const RECT& r = *reinterpret_cast<const RECT*>(lp);
         SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);

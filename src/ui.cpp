@@ -1,6 +1,7 @@
 #include "ui.h"
 
 #include "lang.h"
+#include "systemlook.h"
 #include "win.h"
 
 #include <algorithm>
@@ -8,9 +9,43 @@
 HINSTANCE hInst;
 int dpi = 96;
 HFONT fontBody, fontSmall, fontHead, fontTitle;
+Palette palette;
 HBRUSH brWhite, brHeader, brFooter, brLine;
 HICON iconBig, iconSmall;
 HWND wizWnd;
+
+namespace {
+
+// The palette for the system's look as it is now, with its brushes; false when it is
+// the one in force already.
+bool loadColours() {
+    const SystemLook look = systemLook();
+    const Palette now = paletteFor(look.highContrast, look.colours);
+    if (brWhite && now == palette) return false;
+    palette = now;
+    for (auto [brush, colour] : {std::pair{&brWhite, now.page}, {&brHeader, now.header}, {&brFooter, now.footer},
+                                 {&brLine, now.line}}) {
+        if (*brush) DeleteObject(*brush);
+        *brush = CreateSolidBrush(colour);
+    }
+    return true;
+}
+
+} // namespace
+
+LRESULT pageColours(HDC dc) {
+    SetTextColor(dc, palette.text);
+    SetBkColor(dc, palette.page);
+    return reinterpret_cast<LRESULT>(brWhite);
+}
+
+void followSystemColours(HWND w) {
+    if (!loadColours()) return;
+    // The installer's classes have the page's brush behind them, and the old one is gone.
+    SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brWhite));
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
 
 HFONT mkFont(int points, int weight) {
     return CreateFontW(-((points * dpi + 36) / 72), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET,
@@ -27,10 +62,7 @@ void initUI() {
     fontSmall = mkFont(9, 400);
     fontHead = mkFont(15, 700);
     fontTitle = mkFont(19, 700);
-    brWhite = CreateSolidBrush(RGB(255, 255, 255));
-    brHeader = CreateSolidBrush(RGB(26, 29, 27));
-    brFooter = CreateSolidBrush(RGB(243, 243, 243));
-    brLine = CreateSolidBrush(RGB(222, 222, 222));
+    loadColours();
     // Flags 0: the system picks the group's best image for the size, or scales one.
     iconBig = static_cast<HICON>(LoadImageW(hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, 32 * dpi / 96, 32 * dpi / 96, 0));
     iconSmall = static_cast<HICON>(LoadImageW(hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, 16 * dpi / 96, 16 * dpi / 96, 0));
@@ -80,6 +112,17 @@ void loop(HWND win) {
         if (IsDialogMessageW(win, &m)) continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
+    }
+}
+
+bool takesFocus(HWND c) { return c && IsWindowVisible(c) && IsWindowEnabled(c); }
+
+void keepFocus(HWND w, WPARAM wp, HWND& kept, HWND fallback) {
+    if (LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        if (f && IsChild(w, f)) kept = f;
+    } else if (!IsIconic(w)) {
+        SetFocus(takesFocus(kept) ? kept : fallback);
     }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "colours.h"
+
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -10,6 +12,9 @@
 extern HINSTANCE hInst;
 extern int dpi; // 96 until initUI; never less than 96
 extern HFONT fontBody, fontSmall, fontHead, fontTitle;
+// The installer's colours (src/colours), and brushes of them: the page (white, but the
+// system's window colour in high contrast), the header and footer bands, the divider.
+extern Palette palette;
 extern HBRUSH brWhite, brHeader, brFooter, brLine;
 extern HICON iconBig, iconSmall;
 // The wizard window, set by the wizard; child() reads it to decide reading order.
@@ -48,5 +53,18 @@ int lower(std::initializer_list<HWND> controls, int dy, int limit);
 // lowering the controls below it as far (see lower). Returns how far it grew.
 int growDown(HWND label, std::initializer_list<std::string_view> texts, std::initializer_list<HWND> below,
              int limit);
+// An installer window's WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: its texts on its page.
+LRESULT pageColours(HDC dc);
+// An installer window's WM_SYSCOLORCHANGE and WM_SETTINGCHANGE: when high contrast or
+// the system's colours changed what the palette is, the brushes are made anew and w
+// is drawn again whole, its controls told of the change.
+void followSystemColours(HWND w);
+// Whether a control can hold the focus: there, shown and enabled.
+bool takesFocus(HWND c);
+// An installer window's WM_ACTIVATE, as a dialog handles it: leaving, the control with
+// the focus is kept; coming back, it gets the focus again, or `fallback` when it can no
+// longer take it. (DefWindowProc would give the focus to the window itself, where
+// neither keys nor a screen reader find a control.)
+void keepFocus(HWND w, WPARAM wp, HWND& kept, HWND fallback);
 // Modal loop with dialog keys (Tab, arrows, Enter as IDOK, Escape as IDCANCEL) for win.
 void loop(HWND win);

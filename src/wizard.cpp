@@ -22,10 +22,17 @@ HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn,
 
 namespace {
 
-constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104, idRunning = 105;
+constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104, idRunning = 105, idDirLabel = 106,
+              idBarLabel = 107;
+// The hidden labels that name the folder box and the bar (see runWizard).
+HWND dirLbl, barLbl;
 // The timer that looks again, while the folder page shows, for a copy that runs from
 // the proposed folder: one may start or end at any moment.
 constexpr UINT_PTR runningTimer = 1;
+// The control that gets the focus back when the wizard is active again.
+HWND focusKept;
+
+HWND pageFocus() { return page == 2 ? progBar : nextBtn; }
 
 // Shows the line that says the install will close the app, only while a copy runs from
 // the folder the box proposes (as the install would take it): its Velmora.exe or one an
@@ -171,15 +178,6 @@ std::string defaultDir() {
 
 void setPage(int n) {
     page = n;
-    show(dirEdit, n == 1);
-    show(browseBtn, n == 1);
-    show(deskChk, n == 1);
-    show(progBar, n == 2);
-    show(launchChk, n == 3);
-    show(backBtn, n == 1);
-    show(cancelBtn, n <= 1);
-    EnableWindow(nextBtn, n != 2);
-    show(nextBtn, true);
     const Lang& l = curLang;
     const std::string* texts[4][3] = {
         {&l.Welcome, &l.WelcomeBody, &l.Next},
@@ -191,7 +189,22 @@ void setPage(int n) {
     setText(bodyLbl, *texts[n][1]);
     setText(nextBtn, *texts[n][2]);
     if (n == 2) SendMessageW(progBar, PBM_SETPOS, 0, 0);
-    else SetFocus(nextBtn);
+    // The focus moves first, to the page's default button, or to the bar on the page
+    // where nothing can be pressed: hiding or disabling the control that has it would
+    // leave the window with no focus at all, and a screen reader with nothing to say.
+    focusKept = pageFocus();
+    show(focusKept, true);
+    EnableWindow(focusKept, TRUE);
+    SetFocus(focusKept);
+    show(dirEdit, n == 1);
+    show(browseBtn, n == 1);
+    show(deskChk, n == 1);
+    show(progBar, n == 2);
+    show(launchChk, n == 3);
+    show(backBtn, n == 1);
+    show(cancelBtn, n <= 1);
+    EnableWindow(nextBtn, n != 2);
+    show(nextBtn, true);
     updateRunning();
     if (n == 1) SetTimer(wizWnd, runningTimer, 1000, nullptr);
     else KillTimer(wizWnd, runningTimer);
@@ -233,10 +246,18 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         if (wp == runningTimer) updateRunning();
         return 0;
+    case WM_ACTIVATE:
+        keepFocus(w, wp, focusKept, pageFocus());
+        return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
-        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(brWhite);
+        return pageColours(reinterpret_cast<HDC>(wp));
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // High contrast switched (SPI_SETHIGHCONTRAST) or a colour scheme chosen; any
+        // other setting leaves the palette as it is, and nothing is drawn again.
+        followSystemColours(w);
+        return 0;
     case msgProgress:
         SendMessageW(progBar, PBM_SETPOS, wp, 0);
         return 0;
@@ -262,6 +283,18 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     // The body text's box reaches over the folder, progress and check box controls:
     // clipped by them, it cannot paint over their edges when its text changes.
     bodyLbl = child(wizWnd, "STATIC", "", WS_CLIPSIBLINGS, 28, 142, 484, 130, 0, fontBody);
+    // A box or bar is named, for a screen reader, by the static text that stands right
+    // before it in the z-order, which is the Tab order: the accessibility layer walks back
+    // with GetWindow(GW_HWNDPREV) to the first STATIC, stopping at a control with
+    // WS_GROUP | WS_TABSTOP (Microsoft Learn: "Providing the Name Property", and the MSAA
+    // UI element reference's "Progress Bar Control"). The heading and the body cannot be
+    // that text: the body lies under every control and the running-app line above them
+    // all, for their painting. So the folder box and the bar each get a label of their
+    // own, hidden: never drawn, and skipped as invisible when the page is read, so that
+    // it is heard only as the control's name. (Check boxes and buttons are named by
+    // their own texts.)
+    dirLbl = child(wizWnd, "STATIC", curLang.FolderHead, 0, 28, 212, 370, 30, idDirLabel, fontBody);
+    show(dirLbl, false);
     dirEdit = child(wizWnd, "EDIT", dir ? *dir : defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
     // A path reads left to right even inside the mirrored window.
     if (curLang.RTL)
@@ -269,7 +302,10 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     browseBtn = child(wizWnd, "BUTTON", curLang.Browse, WS_TABSTOP, 406, 211, 106, 32, idBrowse, fontBody);
     deskChk = child(wizWnd, "BUTTON", curLang.Desktop, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, fontBody);
     setChecked(deskChk, desktop.value_or(true));
-    progBar = child(wizWnd, "msctls_progress32", "", 0, 28, 216, 484, 22, 0, fontBody);
+    barLbl = child(wizWnd, "STATIC", curLang.Installing, 0, 28, 216, 484, 22, idBarLabel, fontBody);
+    show(barLbl, false);
+    // A Tab stop: on its page it is the one control there is, and holds the focus.
+    progBar = child(wizWnd, "msctls_progress32", "", WS_TABSTOP, 28, 216, 484, 22, 0, fontBody);
     SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
     launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);
     setChecked(launchChk, true);

@@ -41,16 +41,19 @@ ALLOWED_IMPORTS = {
         AdjustWindowRectEx AllowSetForegroundWindow BeginPaint CreateWindowExW
         DefWindowProcW DestroyWindow DispatchMessageW DrawTextW EnableWindow EndPaint
         EnumDisplayMonitors FillRect FindWindowExW GetClassNameW GetClientRect GetDC
-        GetMessageW GetMonitorInfoW GetParent GetSystemMetrics GetWindowLongPtrW
+        GetFocus GetMessageW GetMonitorInfoW GetParent GetSysColor GetSystemMetrics GetWindow
+        GetWindowLongPtrW
         GetWindowPlacement GetWindowRect GetWindowTextLengthW GetWindowTextW
-        GetWindowThreadProcessId IsDialogMessageW IsIconic IsWindow IsWindowVisible KillTimer LoadCursorW
+        GetWindowThreadProcessId IsChild IsDialogMessageW IsIconic IsWindow IsWindowEnabled
+        IsWindowVisible KillTimer LoadCursorW
         LoadImageW MapWindowPoints MessageBoxW MonitorFromRect MonitorFromWindow OffsetRect
-        PostMessageW PostQuitMessage RegisterClassExW ReleaseDC SendMessageTimeoutW
-        SendMessageW SetFocus SetForegroundWindow SetProcessDPIAware SetTimer
+        PostMessageW PostQuitMessage RedrawWindow RegisterClassExW ReleaseDC SendMessageTimeoutW
+        SendMessageW SetClassLongPtrW SetFocus SetForegroundWindow SetProcessDPIAware SetTimer
         SetWindowLongPtrW SetWindowPlacement SetWindowPos SetWindowTextW ShowWindow
-        TranslateMessage UpdateWindow""",
+        SystemParametersInfoW TranslateMessage UpdateWindow""",
     "gdi32.dll": """
-        BitBlt CreateCompatibleDC CreateDIBitmap CreateFontW CreateSolidBrush DeleteDC GetCharWidth32W
+        BitBlt CreateCompatibleDC CreateDIBitmap CreateFontW CreateSolidBrush DeleteDC DeleteObject
+        GetCharWidth32W
         GetDeviceCaps GetTextExtentPoint32W SelectObject SetBkColor SetBkMode SetLayout
         SetTextColor""",
     "advapi32.dll": """

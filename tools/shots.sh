@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the language chooser and every wizard page, in the three languages at 96,
-# 120, 144 and 192 dpi, and of the app's offline page in the three languages at 100 and
+# 120, 144 and 192 dpi (and in Kurmanji at 96 dpi in high contrast), and of the app's offline page in the three languages at 100 and
 # 200 %, as PNG files in BUILD/shots:  shots.sh BUILD_DIR
 # Fails when a control's text does not fit it (tests/tools/shots.cpp prints which). With
 # --check SOURCE_DIR, also fails when a picture kept in docs/shots no longer matches its

@@ -525,6 +525,13 @@ TEST(AppView, FollowsTheWindowsSizeAndFocus) {
     int focusMoves = rt::count(runtime, "controller.MoveFocus 0");
     SendMessageW(app.wnd, WM_SETFOCUS, 0, 0);
     EXPECT_GE(rt::count(runtime, "controller.MoveFocus 0"), focusMoves + 1) << seenLog();
+    // So is every activation (Alt+Tab, the taskbar, a click), so that the keyboard and a
+    // screen reader are in the page after it.
+    for (WPARAM how : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE)}) {
+        focusMoves = rt::count(runtime, "controller.MoveFocus 0");
+        SendMessageW(app.wnd, WM_ACTIVATE, how, 0);
+        EXPECT_GE(rt::count(runtime, "controller.MoveFocus 0"), focusMoves + 1) << how << "\n" << seenLog();
+    }
     closeApp(app);
 }
 

@@ -111,6 +111,21 @@ TEST_P(ChooserPick, LeadsToTheWizardInThatLanguage) {
 INSTANTIATE_TEST_SUITE_P(Table, ChooserPick, testing::ValuesIn(picks),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Coming back to the chooser gives the focus back to the radio that had it, never to
+// the window, where arrows and a screen reader find nothing.
+TEST(Chooser, ComingBackGivesTheFocusBack) {
+    Proc p = start(velmoraExe());
+    Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
+    ASSERT_TRUE(c.ok) << describeProcess(p);
+    ASSERT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[0]; }, seenIn(p)));
+    key(VK_DOWN);
+    ASSERT_TRUE(waitFor([&] { return focusOf(c.wnd) == c.radios[1]; }, seenIn(p)));
+    SendMessageW(c.wnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(c.wnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(focusOf(c.wnd), c.radios[1]) << describeWindow(c.wnd);
+    kill(p);
+}
+
 TEST(Chooser, EscapeLeavesItOpenWithTheSameTick) {
     Proc p = start(velmoraExe());
     Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));

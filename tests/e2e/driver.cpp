@@ -27,6 +27,7 @@ std::string narrow(const std::wstring& w) {
 std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
 std::wstring velmoraPopupsExe() { return widen(VELMORA_BUILD_DIR "/tests/popups/Velmora.exe"); }
 std::wstring velmoraWaitsExe() { return widen(VELMORA_BUILD_DIR "/tests/waits/Velmora.exe"); }
+std::wstring velmoraContrastExe() { return widen(VELMORA_BUILD_DIR "/tests/contrast/Velmora.exe"); }
 std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
 std::wstring fakeAppExe() { return widen(VELMORA_BUILD_DIR "/tests/fakeapp.exe"); }
 std::wstring installProbeExe() { return widen(VELMORA_BUILD_DIR "/tests/installprobe.exe"); }

@@ -29,6 +29,8 @@ std::wstring velmoraExe();
 std::wstring velmoraPopupsExe();
 // The same with the waits between tries set by VELMORA_TEST_SECOND_MS.
 std::wstring velmoraWaitsExe();
+// The same with high contrast on, or the look the file VELMORA_TEST_LOOK names.
+std::wstring velmoraContrastExe();
 std::wstring fakeBrowserExe();
 // A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
 std::wstring fakeAppExe();

@@ -161,4 +161,55 @@ TEST(HeaderLogo, LinksAtTheTemporaryFolderAreNotWrittenThrough) {
     }
 }
 
+// High contrast, which Wine cannot switch on: the test build's look comes from a file
+// the test rewrites under the running installer, and the messages the system sends on
+// a change make it draw again in the colours of the look, header and footer included.
+TEST(HeaderContrast, RepaintsInTheSystemsColoursWhenTold) {
+    const std::wstring look = L"C:\\look.txt";
+    writeText(look, "on 000080 ffff00 000080 ffff00");
+    Proc p = start(velmoraContrastExe(), {}, {{L"VELMORA_TEST_LOOK", look}});
+    Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
+    ASSERT_TRUE(c.ok) << describeProcess(p);
+    auto pageAt = [](HWND w) { return captureSettled(w, clientRectOnScreen(w)).at(1, 1); };
+    EXPECT_TRUE(waitFor([&] { return pageAt(c.wnd) == RGB(0, 0, 128); }, seenIn(p)));
+    writeText(look, "off");
+    SendMessageW(c.wnd, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_TRUE(waitFor([&] { return pageAt(c.wnd) == white; }, seenIn(p)));
+    click(c.radios[2]);
+    click(c.ok);
+    Wizard z = waitWizard(p.pid);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }, seenIn(p)));
+
+    struct Step { const char* look; UINT msg; WPARAM wp; COLORREF header, page, line, footer; const char* what; };
+    const COLORREF navy = RGB(0, 0, 128), yellow = RGB(255, 255, 0), black = RGB(0, 0, 0);
+    const Step steps[] = {
+        {"off", 0, 0, headerColour, white, lineColour, footerColour, "own colours at start"},
+        {"on 000000 ffffff 202020 ffffff", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, black, black, white,
+         RGB(32, 32, 32), "high contrast switched on"},
+        {"on 000080 ffff00 000080 ffff00", WM_SYSCOLORCHANGE, 0, navy, navy, yellow, navy, "another scheme"},
+        {"off", WM_SETTINGCHANGE, 0, headerColour, white, lineColour, footerColour, "switched off"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        writeText(look, st.look);
+        if (st.msg) SendMessageW(z.wnd, st.msg, st.wp, 0);
+        const int H = 400;
+        Image img;
+        auto matches = [&] {
+            img = captureSettled(z.wnd, clientRectOnScreen(z.wnd));
+            return img.height == H && img.at(1, 0) == st.header && img.at(1, 83) == st.header &&
+                   img.at(1, 84) == st.page && img.at(1, 337) == st.page && img.at(1, 338) == st.line &&
+                   img.at(1, 339) == st.footer && img.at(1, H - 1) == st.footer;
+        };
+        EXPECT_TRUE(waitFor(matches, [&] {
+            std::string out = "rows 0, 84, 338, 339 at x 1:";
+            for (int y : {0, 84, 338, 339})
+                if (y < img.height) out += " " + std::to_string(img.at(1, y));
+            return out + "\n" + describeProcess(p);
+        }));
+    }
+    kill(p);
+}
+
 } // namespace

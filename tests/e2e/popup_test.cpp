@@ -98,6 +98,11 @@ TEST(AppPopup, SignInOpensInAnOwnedWindowAndClosesItself) {
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "view 2 title Sign in to Velmora"));
     EXPECT_EQ(text(popup), L"Sign in to Velmora");
     EXPECT_EQ(text(app.wnd), L"Velmora");
+    // Its activation moves the keyboard into its own page, as the app window's does.
+    const int focusMoves = rt::count(runtime, "controller2.MoveFocus 0");
+    EXPECT_GE(focusMoves, 1);
+    SendMessageW(popup, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_GE(rt::count(runtime, "controller2.MoveFocus 0"), focusMoves + 1) << seenLog();
 
     // The sign-in is done: the page closes its window.
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "view 2 close"));

@@ -27,6 +27,8 @@ struct Wizard {
          launch = nullptr, back = nullptr, next = nullptr, cancel = nullptr;
     // The folder page's line that says the install will close the running app.
     HWND running = nullptr;
+    // The hidden labels that name the folder box and the bar.
+    HWND dirLabel = nullptr, barLabel = nullptr;
     // Which page the visible controls belong to, or -1 for none of the four.
     int page() const {
         bool d = IsWindowVisible(dir), b = IsWindowVisible(bar), l = IsWindowVisible(launch);
@@ -39,20 +41,32 @@ inline Wizard wizardControls(HWND w) {
     Wizard z;
     z.wnd = w;
     const std::vector<HWND> kids = children(w);
-    if (kids.size() != 11) return z;
+    if (kids.size() != 13) return z;
     auto button = [&](int i) { return childByClassIndex(w, L"BUTTON", i); };
-    // The running-app line by its id (it stands above the others); the heading and the
-    // body are the other static texts, in the order made.
-    z.running = GetDlgItem(w, 105);
+    // The running-app line and the hidden labels by their ids (the line stands above
+    // the others); the heading and the body are the other static texts, in the order made.
+    z.running = GetDlgItem(w, 105), z.dirLabel = GetDlgItem(w, 106), z.barLabel = GetDlgItem(w, 107);
     std::vector<HWND> texts;
     for (HWND k : kids)
-        if (k != z.running && _wcsicmp(className(k).c_str(), L"Static") == 0) texts.push_back(k);
-    if (!z.running || texts.size() != 2) return z;
+        if (k != z.running && k != z.dirLabel && k != z.barLabel && _wcsicmp(className(k).c_str(), L"Static") == 0)
+            texts.push_back(k);
+    if (!z.running || !z.dirLabel || !z.barLabel || texts.size() != 2) return z;
     z.head = texts[0], z.body = texts[1];
     z.dir = childByClassIndex(w, L"EDIT", 0), z.bar = childByClassIndex(w, L"msctls_progress32", 0);
     z.browse = button(0), z.desk = button(1), z.launch = button(2);
     z.back = button(3), z.next = button(4), z.cancel = button(5);
     return z;
+}
+
+// The static text that names control c for a screen reader, as the system's
+// accessibility layer finds it: back through the z-order (GW_HWNDPREV) to the first
+// STATIC, stopping at a control with WS_GROUP | WS_TABSTOP. Null when there is none.
+inline HWND accessibleLabel(HWND c) {
+    for (HWND w = GetWindow(c, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (_wcsicmp(className(w).c_str(), L"Static") == 0) return w;
+        if ((style(w) & (WS_GROUP | WS_TABSTOP)) == (WS_GROUP | WS_TABSTOP)) return nullptr;
+    }
+    return nullptr;
 }
 
 // The wizard of a process once its window and all its controls exist; wnd is null when

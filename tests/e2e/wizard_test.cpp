@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <oleacc.h>
 
 #include <algorithm>
 
@@ -54,6 +55,24 @@ Box waitBox(const Proc& p) {
 
 bool noBox(const Proc& p) { return !waitMessageBox(p.pid, 0ms); }
 
+// Control c's name as the system's accessibility layer (oleacc) gives it to a screen
+// reader, in UTF-8; empty when it gives none.
+std::string accessibleName(HWND c) {
+    IAccessible* acc = nullptr;
+    if (AccessibleObjectFromWindow(c, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&acc)) != S_OK)
+        return "";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string out;
+    if (acc->get_accName(self, &name) == S_OK && name) out = narrow(name);
+    SysFreeString(name);
+    acc->Release();
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------
 // The pages, controls and styles in each language.
 
@@ -81,13 +100,16 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         {z.dir, L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, "dir"},
         {z.browse, L"Button", WS_TABSTOP, 406, 211, 106, 32, 104, "browse"},
         {z.desk, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, "desk"},
-        {z.bar, L"msctls_progress32", 0, 28, 216, 484, 22, 0, "bar"},
+        {z.bar, L"msctls_progress32", WS_TABSTOP, 28, 216, 484, 22, 0, "bar"},
         {z.launch, L"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, "launch"},
         {z.back, L"Button", WS_TABSTOP, 196, 354, 104, 32, 101, "back", true},
         {z.next, L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, 102, "next", true},
         {z.cancel, L"Button", WS_TABSTOP, 420, 354, 96, 32, 103, "cancel", true},
         // Shown only while an app runs from the proposed folder (WizardFolder).
         {z.running, L"Static", 0, 28, 290, 484, 44, 105, "running"},
+        // Never shown: they name the folder box and the bar.
+        {z.dirLabel, L"Static", 0, 28, 212, 370, 30, 106, "folder label"},
+        {z.barLabel, L"Static", 0, 28, 216, 484, 22, 107, "bar label"},
     };
     for (const Made& m : made) {
         SCOPED_TRACE(m.what);
@@ -132,13 +154,27 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     EXPECT_EQ(SendMessageW(z.desk, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(z.launch, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(z.bar, PBM_GETRANGE, FALSE, 0), 100);
+    // What a screen reader calls the box and the bar: the label right before each.
+    EXPECT_EQ(accessibleLabel(z.dir), z.dirLabel);
+    EXPECT_EQ(GetWindow(z.dir, GW_HWNDPREV), z.dirLabel);
+    EXPECT_EQ(narrow(text(z.dirLabel)), L.FolderHead);
+    EXPECT_EQ(accessibleLabel(z.bar), z.barLabel);
+    EXPECT_EQ(GetWindow(z.bar, GW_HWNDPREV), z.barLabel);
+    EXPECT_EQ(narrow(text(z.barLabel)), L.Installing);
+    // And as Wine's own accessibility layer reads them: it takes the label for a box (for
+    // a bar it reads the bar's own text, where Windows takes the label too, as the rule
+    // above says), and their own texts for the check box and the buttons.
+    EXPECT_EQ(accessibleName(z.dir), L.FolderHead);
+    EXPECT_EQ(accessibleName(z.desk), L.Desktop);
+    EXPECT_EQ(accessibleName(z.next), L.Next);
 
-    struct Page { std::string head, body, next; std::vector<HWND> visible; bool enabled; };
+    // The focus on each page: the default button, or the bar where nothing can be pressed.
+    struct Page { std::string head, body, next; std::vector<HWND> visible; bool enabled; HWND focus; };
     const Page pages[4] = {
-        {L.Welcome, L.WelcomeBody, L.Next, {z.cancel}, true},
-        {L.FolderHead, L.FolderBody, L.Install, {z.dir, z.browse, z.desk, z.back, z.cancel}, true},
-        {L.Installing, L.InstallingBody, L.Install, {z.bar}, false},
-        {L.DoneHead, L.DoneBody, L.Finish, {z.launch}, true},
+        {L.Welcome, L.WelcomeBody, L.Next, {z.cancel}, true, z.next},
+        {L.FolderHead, L.FolderBody, L.Install, {z.dir, z.browse, z.desk, z.back, z.cancel}, true, z.next},
+        {L.Installing, L.InstallingBody, L.Install, {z.bar}, false, z.bar},
+        {L.DoneHead, L.DoneBody, L.Finish, {z.launch}, true, z.next},
     };
     auto expectPage = [&](int n) {
         SCOPED_TRACE("page " + std::to_string(n));
@@ -153,9 +189,8 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
             for (HWND v : pg.visible) want = want || v == m.w;
             EXPECT_EQ(IsWindowVisible(m.w) != 0, want) << m.what;
         }
-        if (n != 2) {
-            EXPECT_TRUE(waitFor([&] { return focusOf(z.wnd) == z.next; }, seenIn(p)));
-        }
+        EXPECT_TRUE(waitFor([&] { return focusOf(z.wnd) == pg.focus; }, seenIn(p)));
+        EXPECT_TRUE(IsWindowVisible(pg.focus) && IsWindowEnabled(pg.focus));
     };
     expectPage(0);
     click(z.next);
@@ -653,6 +688,36 @@ TEST(WizardKeys, EnterMovesOnEscapeDoesNothingTabFollowsTheMaking) {
     ASSERT_TRUE(waitFor([&] { return z.page() == 3 && focusOf(z.wnd) == z.next; }, seenIn(p)));
     escapeIsIgnored(3);
     key(VK_RETURN);
+    EXPECT_TRUE(exitsWith(p, 0));
+    kill(p);
+}
+
+// Leaving the wizard and coming back gives the focus back to the control that had it,
+// or to the page's own one when that control is gone from the page; never to the window.
+TEST(WizardKeys, ComingBackGivesTheFocusBack) {
+    Proc p;
+    Wizard z = openAt(p, 2);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    ASSERT_TRUE(toFolderPage(z));
+    auto leaveAndComeBack = [&] {
+        SendMessageW(z.wnd, WM_ACTIVATE, WA_INACTIVE, 0);
+        SendMessageW(z.wnd, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    };
+    for (int i = 0; i < 2; i++) key(VK_TAB);
+    ASSERT_TRUE(waitFor([&] { return focusOf(z.wnd) == z.dir; }, seenIn(p)));
+    leaveAndComeBack();
+    EXPECT_EQ(focusOf(z.wnd), z.dir) << describeWindow(z.wnd);
+    // Page 2 with the folder box's focus kept from before: the bar takes it.
+    ThreadHold hold(p.pid);
+    ASSERT_TRUE(hold.attached());
+    key(VK_RETURN);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 2 && focusOf(z.wnd) == z.bar; }, seenIn(p)));
+    SendMessageW(z.wnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    PostMessageW(z.wnd, msgDone, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 3; }, seenIn(p)));
+    SendMessageW(z.wnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(focusOf(z.wnd), z.next) << describeWindow(z.wnd);
+    PostMessageW(z.wnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(exitsWith(p, 0));
     kill(p);
 }

@@ -1,5 +1,6 @@
 // Walks the installer's windows at 96, 120, 144 and 192 dpi in each language and saves
-// a picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG):
+// a picture of every one as a bitmap file in OUTDIR (tools/shots.sh turns them into PNG),
+// then the same in Kurmanji at 96 dpi in high contrast:
 //   shots OUTDIR
 // The environment is fixed so that the pictures do not depend on the machine. Page 2
 // is pictured with the worker held before its first step and the bar set by us. Every
@@ -110,10 +111,12 @@ bool save(HWND w, const std::wstring& path) {
     return ok;
 }
 
-bool walk(const std::wstring& out, int d, int lang) {
+// exe: the installer to picture; label: what its pictures' names carry after the window's.
+bool walk(const std::wstring& out, int d, int lang, const std::wstring& exe = velmoraExe(),
+          const std::wstring& label = L"") {
     setDpi(d);
-    const std::wstring tag = std::wstring(codes[lang]) + L"-" + std::to_wstring(d);
-    Proc p = start(velmoraExe(), {}, {{L"LOCALAPPDATA", L"C:\\Users\\user\\AppData\\Local"}});
+    const std::wstring tag = label + codes[lang] + L"-" + std::to_wstring(d);
+    Proc p = start(exe, {}, {{L"LOCALAPPDATA", L"C:\\Users\\user\\AppData\\Local"}});
     Chooser c = chooserControls(waitWindow(p.pid, L"VLLang"));
     if (!c.ok) return false;
     click(c.radios[lang]);
@@ -171,6 +174,24 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = true;
     for (int d : {96, 120, 144, 192})
         for (int lang = 0; lang < 3; lang++) ok = walk(argv[1], d, lang) && ok;
+    // In high contrast, in Kurmanji at 96 dpi: the test build that has it on, under a
+    // black scheme of the prefix's that every control follows (read at a program's
+    // start), as Windows' own "High Contrast Black" would have them.
+    HKEY colours = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Colors", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &colours,
+                        nullptr) != ERROR_SUCCESS)
+        return 1;
+    const std::pair<const wchar_t*, const wchar_t*> scheme[] = {
+        {L"Window", L"0 0 0"},          {L"WindowText", L"255 255 255"}, {L"ButtonFace", L"0 0 0"},
+        {L"ButtonText", L"255 255 255"}, {L"Hilight", L"26 235 255"},     {L"HilightText", L"0 0 0"},
+        {L"GrayText", L"63 242 63"},     {L"ButtonShadow", L"255 255 255"}, {L"ButtonHilight", L"255 255 255"},
+        {L"ButtonLight", L"255 255 255"}, {L"ButtonDkShadow", L"255 255 255"}, {L"WindowFrame", L"255 255 255"},
+    };
+    for (auto [name, value] : scheme)
+        RegSetValueExW(colours, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
+    RegCloseKey(colours);
+    ok = walk(argv[1], 96, 2, velmoraContrastExe(), L"hc-") && ok;
     setDpi(96);
     return ok ? 0 : 1;
 }
