@@ -9,5 +9,6 @@ struct Earlier {
 };
 
 // The folder the uninstall entry names, when it holds Velmora.exe and a marker that
-// names a language; nothing otherwise.
+// names a language; nothing otherwise, and nothing for a folder on a network volume,
+// which is never touched.
 std::optional<Earlier> earlierInstallation();

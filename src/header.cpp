@@ -1,10 +1,10 @@
 #include "header.h"
 
+#include <cstring>
 #include <string>
 
 #include "assets.h"
 #include "lang.h"
-#include "paths.h"
 #include "settings.h"
 #include "ui.h"
 #include "win.h"
@@ -22,18 +22,27 @@ int logoSizeFor(int d) {
 
 void loadLogo() {
     int size = logoSizeFor(dpi);
-    std::string n = std::to_string(size);
-    auto data = builtinFile("assets/logo" + n + ".bmp");
+    auto data = builtinFile("assets/logo" + std::to_string(size) + ".bmp");
     if (!data) return;
-    // The system loads bitmaps from files, not from memory: the logo goes through the
-    // temporary folder, where the next installer run overwrites it.
-    std::string tmp = tempDir();
-    if (tmp.empty()) return;
-    std::string path = joinPath(tmp, "velmora-logo" + n + ".bmp");
-    if (!writeFile(path, *data)) return;
-    logoBmp = static_cast<HBITMAP>(LoadImageW(nullptr, u16(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    // Kept even when loading failed, so that the texts stay where they would be.
+    // Kept even when making the picture fails, so that the texts stay where they would be.
     logoSize = size;
+    // Made in memory from the file's header and rows: a file of ours in the temporary
+    // folder would be written through whatever stands at its name.
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+    if (data->size() < sizeof file + sizeof info) return;
+    memcpy(&file, data->data(), sizeof file);
+    memcpy(&info, data->data() + sizeof file, sizeof info);
+    // The built-in logos are uncompressed 24-bit pictures of the chosen edge.
+    if (info.biSize < sizeof info || info.biWidth != size || info.biHeight != size || info.biBitCount != 24 ||
+        info.biCompression != BI_RGB || file.bfOffBits > data->size() ||
+        data->size() - file.bfOffBits < size_t(size) * ((size * 3 + 3) / 4 * 4))
+        return;
+    // A bitmap of the screen's format, as the system makes one from a file.
+    HDC screen = GetDC(nullptr);
+    logoBmp = CreateDIBitmap(screen, &info, CBM_INIT, data->data() + file.bfOffBits,
+                             reinterpret_cast<const BITMAPINFO*>(data->data() + sizeof file), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
 }
 
 void paintWizard(HWND w) {

@@ -9,8 +9,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     restrictDllSearch();
     startUp();
-    runRole();
-    return 0;
+    return runRole();
 }
 
 // The program is built without exceptions, so running out of memory or breaking a

@@ -8,7 +8,6 @@
 #include "com.h"
 #include "fallback.h"
 #include "lang.h"
-#include "numbers.h"
 #include "offlinepage.h"
 #include "reconnect.h"
 #include "settings.h"
@@ -24,7 +23,7 @@ constexpr int32_t operationCanceled = 14;
 bool offline;            // the own page stands in for the service
 std::string address;     // what is tried again
 uint32_t wait;           // the last wait, in seconds
-uint32_t secondLength = 1000;
+uint32_t second = 1000;   // how long a second of waiting lasts, in ms
 
 std::string source() { return webview ? comString(webview, slot::get_Source).value_or("") : ""; }
 
@@ -39,7 +38,7 @@ void CALLBACK retryDue(HWND, UINT, UINT_PTR, DWORD) {
     tryNow();
 }
 
-void schedule() { SetTimer(appWnd, retryTimer, wait * secondLength, retryDue); }
+void schedule() { SetTimer(appWnd, retryTimer, wait * second, retryDue); }
 
 // The address that failed gets the app's page in its place, and a try later.
 void failed(const std::string& at) {
@@ -54,10 +53,7 @@ void failed(const std::string& at) {
 
 } // namespace
 
-void initReconnect() {
-    auto ms = parseInt(envVar("VELMORA_TEST_SECOND_MS"));
-    if (ms && *ms >= 1 && *ms <= 60000) secondLength = static_cast<uint32_t>(*ms);
-}
+void initReconnect() { second = secondLength(); }
 
 void mainViewNavigated(void* args) {
     BOOL success = FALSE;

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-// Reads how long a second of waiting between tries lasts: a second, or what the tests
-// set in VELMORA_TEST_SECOND_MS (only the tests set it, to shorten the waits).
+// How long a second of waiting between tries lasts, in milliseconds: 1000 in the release
+// (src/secondlength.cpp); the test build the offline tests run links one that they set.
+uint32_t secondLength();
+// Takes that length for the waits of this run.
 void initReconnect();
 // The main view's navigation completed (its event arguments). A network failure shows
 // the app's own page and tries the address again after 5 s, then after waits that

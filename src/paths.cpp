@@ -208,18 +208,30 @@ std::string uniqueSuffixOf(uint32_t process, uint64_t tick) {
     return "." + std::to_string(process) + "-" + std::to_string(tick);
 }
 
-bool isAsideName(std::string_view name) {
-    constexpr std::string_view stem = "Velmora.exe.old.";
-    if (name.size() < stem.size() || !equalFold(name.substr(0, stem.size()), stem)) return false;
+namespace {
+
+// stem, in any letter case, then "." digits "-" digits: a name that uniqueSuffixOf made.
+bool isSuffixed(std::string_view name, std::string_view stem) {
+    if (name.size() < stem.size() + 1 || !equalFold(name.substr(0, stem.size()), stem) || name[stem.size()] != '.')
+        return false;
     auto digits = [&](size_t& i) {
         size_t from = i;
         while (i < name.size() && name[i] >= '0' && name[i] <= '9') i++;
         return i > from;
     };
-    size_t i = stem.size();
+    size_t i = stem.size() + 1;
     if (!digits(i) || i == name.size() || name[i] != '-') return false;
     i++;
     return digits(i) && i == name.size();
+}
+
+} // namespace
+
+bool isAsideName(std::string_view name) { return isSuffixed(name, "Velmora.exe.old"); }
+
+bool isLeftoverName(std::string_view name) {
+    return equalFold(name, "Velmora.exe.new") || isSuffixed(name, "Velmora.exe.new") ||
+           isSuffixed(name, "Velmora.ico") || isSuffixed(name, "velmora.dat") || isAsideName(name);
 }
 
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile) {

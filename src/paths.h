@@ -69,6 +69,10 @@ std::optional<std::string> installFolder(std::string_view typed);
 // A name the installation gives a running executable that it moves aside to put a new
 // one in its place: "Velmora.exe.old" in any letter case, then "." digits "-" digits.
 bool isAsideName(std::string_view name);
+// A file of the installation's own naming that only an interrupted install leaves: the
+// new executable ("Velmora.exe.new", or one of its temporary names), a temporary icon
+// or marker ("Velmora.ico." / "velmora.dat." digits "-" digits), or a set-aside executable.
+bool isLeftoverName(std::string_view name);
 // The proposed folder: Programs\Velmora under LOCALAPPDATA, or under
 // USERPROFILE\AppData\Local when LOCALAPPDATA is empty.
 std::string defaultDirFrom(std::string_view localAppData, std::string_view userProfile);

@@ -22,6 +22,8 @@ namespace {
 enum : int {
     slotQueryInterface = 0,
     slotRelease = 2,
+    slotGetPath = 3,
+    slotLoad = 5,
     slotSetDescription = 7,
     slotSetWorkingDirectory = 9,
     slotSetArguments = 11,
@@ -55,6 +57,25 @@ bool makeShortcut(const std::string& link, const std::string& target, const std:
     }
     comCall(shellLink, slotRelease);
     return saved;
+}
+
+std::string shortcutTarget(const std::string& link) {
+    U16 path = u16(link);
+    void* shellLink = nullptr;
+    if (!path || CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &shellLink) != S_OK ||
+        !shellLink)
+        return {};
+    std::string target;
+    void* file = nullptr;
+    if (comCall(shellLink, slotQueryInterface, &IID_IPersistFile, &file) == S_OK && file) {
+        wchar_t buf[MAX_PATH + 1] = {};
+        if (comCall(file, slotLoad, static_cast<const wchar_t*>(path), STGM_READ) == S_OK &&
+            comCall(shellLink, slotGetPath, buf, MAX_PATH + 1, static_cast<void*>(nullptr), 0) == S_OK)
+            target = wstr(buf);
+        comCall(file, slotRelease);
+    }
+    comCall(shellLink, slotRelease);
+    return target;
 }
 
 HKEY regOpen(const std::string& subkey) {

@@ -14,6 +14,9 @@ std::string knownFolder(GUID id);
 // calling thread. True only when the file was saved.
 bool makeShortcut(const std::string& link, const std::string& target, const std::string& args,
                   const std::string& workDir, const std::string& icon, const std::string& description);
+// The program a .lnk starts, read back through the shell's link object (COM initialised
+// on the calling thread); empty when it cannot be read.
+std::string shortcutTarget(const std::string& link);
 
 // Creates or opens a key under HKEY_CURRENT_USER (missing parents too); null on
 // failure. The caller closes it with RegCloseKey.

@@ -11,8 +11,11 @@
 #include "install.h"
 #include "lang.h"
 #include "paths.h"
+#include "setupargs.h"
+#include "setuplock.h"
 #include "ui.h"
 #include "unicode.h"
+#include "unattended.h"
 #include "uninstall.h"
 #include "win.h"
 #include "wizard.h"
@@ -46,33 +49,43 @@ std::vector<std::string> arguments() {
     return out;
 }
 
-void runInstaller() {
+int runInstaller(const std::vector<std::string>& args) {
+    SetupOptions options = parseSetupArgs(args);
+    if (options.silent) return runSilentInstall(options);
+    // A second wizard would install into the same places at the same time.
+    if (!claimSetup()) {
+        bringSetupForward();
+        return 0;
+    }
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
     initUI();
-    if (chooseLanguage()) runWizard();
+    // A language given on the command line is the user's choice already made.
+    if (options.lang && langs.count(*options.lang)) curLang = langs[*options.lang];
+    else if (!chooseLanguage()) return 0;
+    runWizard(options.dir, options.desktopIcon);
+    return 0;
 }
 
 } // namespace
 
-void runRole() {
+int runRole() {
     std::string exe = exePath();
     std::string dir(dirName(exe));
     // Without our own path there is no folder to look in: that is the installer.
     auto code = exe.empty() ? std::nullopt : readMarker(dir);
-    Role role = chooseRole(code.has_value(), exe, arguments());
-    if (role == Role::installer) {
-        runInstaller();
-        return;
-    }
+    std::vector<std::string> args = arguments();
+    Role role = chooseRole(code.has_value(), exe, args);
+    if (role == Role::installer) return runInstaller(args);
     if (langs.count(*code)) curLang = langs[*code];
     if (role == Role::uninstaller) {
         uninstall(dir);
-        return;
+        return 0;
     }
     // Executables an upgrade renamed aside while they ran: gone once those have ended.
     deleteAsideFiles(dir);
     runApp();
+    return 0;
 }

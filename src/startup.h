@@ -16,5 +16,6 @@ Role chooseRole(bool markerRead, std::string_view exePath, const std::vector<std
 void restrictDllSearch();
 // Initialisation that precedes every role, in its fixed order.
 void startUp();
-// Picks the role and runs it to its end.
-void runRole();
+// Picks the role and runs it to its end; the process's exit code (a silent install's
+// says how it went, every other role ends with 0).
+int runRole();

@@ -1,5 +1,7 @@
 #include "win.h"
 
+#include <sddl.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -98,8 +100,10 @@ bool writeAndClose(HANDLE f, std::string_view data) {
         ok = WriteFile(f, data.data(), want, &put, nullptr) && put > 0;
         data.remove_prefix(put);
     }
+    DWORD e = ok ? 0 : GetLastError();
     // A failed close can lose buffered data: count it as a failed write.
-    ok = CloseHandle(f) && ok;
+    if (!CloseHandle(f) && ok) return false;
+    if (!ok) SetLastError(e);
     return ok;
 }
 
@@ -124,11 +128,13 @@ bool writeNewFile(const std::string& path, std::string_view data) {
     // Written under a name of its own, then renamed over the entry: a rename replaces a
     // link itself, where deleting one could reach what it points at.
     std::string temp = path + uniqueSuffix();
-    if (!writeAndClose(CreateFileW(u16(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
-                       data))
-        return false;
-    if (moveReplace(temp, path)) return true;
+    HANDLE f = CreateFileW(u16(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    if (writeAndClose(f, data) && moveReplace(temp, path)) return true;
+    // A full disk leaves the part written: it goes, and the caller learns why.
+    DWORD e = GetLastError();
     deleteFile(temp);
+    SetLastError(e);
     return false;
 }
 
@@ -240,6 +246,22 @@ std::string systemDir() {
     UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
     if (n == 0 || n > MAX_PATH) return {};
     return wstr(buf);
+}
+
+std::string currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::string sid;
+    alignas(TOKEN_USER) BYTE buf[256];
+    DWORD size = 0;
+    wchar_t* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
+        sid = wstr(text);
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
 }
 
 bool deleteFile(const std::string& path) { return DeleteFileW(u16(path)); }

@@ -68,6 +68,8 @@ bool sameFile(const std::string& a, const std::string& b);
 bool foldersOverlap(const std::string& a, const std::string& b);
 // The system folder (C:\Windows\System32); empty if unknown.
 std::string systemDir();
+// The account this process runs as, as a SID string ("S-1-5-21-..."); empty if unknown.
+std::string currentUserSid();
 bool deleteFile(const std::string& path);
 // Renames, replacing a file of the destination's name.
 bool moveReplace(const std::string& from, const std::string& to);

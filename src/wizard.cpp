@@ -23,14 +23,9 @@ namespace {
 
 constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104;
 
-struct Job {
-    std::string dir;
-    bool desktop;
-};
-
 DWORD WINAPI runJob(void* p) {
-    Job* job = static_cast<Job*>(p);
-    install(std::move(job->dir), job->desktop);
+    InstallJob* job = static_cast<InstallJob*>(p);
+    installPosting(wizWnd, *job);
     delete job;
     return 0;
 }
@@ -47,7 +42,12 @@ void startInstall() {
     bool desktop = checked(deskChk);
     setPage(2);
     installing = true;
-    Job* job = new Job{installDir, desktop};
+    InstallJob* job = new InstallJob;
+    job->dir = installDir;
+    job->desktop = desktop;
+    job->code = curLang.Code;
+    // A folder other than the earlier installation's moves the installation there.
+    if (auto earlier = earlierInstallation()) job->earlierDir = earlier->dir;
     HANDLE t = CreateThread(nullptr, 0, runJob, job, 0, nullptr);
     if (t) {
         CloseHandle(t);
@@ -85,6 +85,23 @@ void fitLayout() {
     for (auto [text, first] : pages) dy = std::max(dy, top + textHeight(bodyLbl, *text) - int(placeOf(first).top));
     lower({dirEdit, browseBtn, deskChk, progBar, launchChk}, dy, footer);
     growDown(bodyLbl, {l.WelcomeBody, l.FolderBody, l.InstallingBody, l.DoneBody}, {}, footer);
+}
+
+// Only a folder that cannot take an installation asks for another one; the other
+// reasons say what is in the way, so that trying again can work.
+const std::string& failureText(InstallFailure f) {
+    switch (f) {
+    case InstallFailure::diskFull:
+        return curLang.ErrDiskFull;
+    case InstallFailure::inUse:
+        return curLang.ErrInUse;
+    case InstallFailure::denied:
+        return curLang.ErrDenied;
+    case InstallFailure::other:
+        return curLang.ErrOther;
+    default:
+        return curLang.ErrFolder;
+    }
 }
 
 void askCancel() {
@@ -200,7 +217,7 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(progBar, PBM_SETPOS, 100, 0);
             setPage(3);
         } else {
-            msgBox(w, curLang.ErrFolder, curLang.Title, MB_ICONERROR);
+            msgBox(w, failureText(static_cast<InstallFailure>(lp)), curLang.Title, MB_ICONERROR);
             setPage(1);
         }
         return 0;
@@ -208,7 +225,7 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, msg, wp, lp);
 }
 
-void runWizard() {
+void runWizard(const std::optional<std::string>& dir, std::optional<bool> desktop) {
     loadLogo();
     registerClass("VLSetup", wizProc);
     wizWnd = mainWindow("VLSetup", curLang.Title, 540, 400, curLang.RTL);
@@ -216,13 +233,13 @@ void runWizard() {
     // The body text's box reaches over the folder, progress and check box controls:
     // clipped by them, it cannot paint over their edges when its text changes.
     bodyLbl = child(wizWnd, "STATIC", "", WS_CLIPSIBLINGS, 28, 142, 484, 130, 0, fontBody);
-    dirEdit = child(wizWnd, "EDIT", defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
+    dirEdit = child(wizWnd, "EDIT", dir ? *dir : defaultDir(), WS_TABSTOP | ES_AUTOHSCROLL, 28, 212, 370, 30, 0, fontBody);
     // A path reads left to right even inside the mirrored window.
     if (curLang.RTL)
         SetWindowLongPtrW(dirEdit, GWL_EXSTYLE, GetWindowLongPtrW(dirEdit, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
     browseBtn = child(wizWnd, "BUTTON", curLang.Browse, WS_TABSTOP, 406, 211, 106, 32, idBrowse, fontBody);
     deskChk = child(wizWnd, "BUTTON", curLang.Desktop, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 256, 484, 28, 0, fontBody);
-    setChecked(deskChk, true);
+    setChecked(deskChk, desktop.value_or(true));
     progBar = child(wizWnd, "msctls_progress32", "", 0, 28, 216, 484, 22, 0, fontBody);
     SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
     launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 // The page shown (0 to 3); the folder being installed into; true from the start of an
@@ -11,8 +12,9 @@ extern std::string installDir;
 extern bool installing;
 extern HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn;
 
-// Builds the wizard in curLang and runs it until its window is destroyed.
-void runWizard();
+// Builds the wizard in curLang and runs it until its window is destroyed. A folder or a
+// desktop choice given on the command line stands in for the proposed one.
+void runWizard(const std::optional<std::string>& dir = {}, std::optional<bool> desktop = {});
 void setPage(int n);
 // The folder proposed at start: the earlier installation's, or one made from the
 // environment (relative when the environment is empty).

@@ -35,7 +35,9 @@ intptr_t zoomChanged(void*, void* sender, void*) {
     std::string dir = dataDir();
     if (dir.empty()) return S_OK;
     makeDirs(dir);
-    writeFile(joinPath(dir, "zoom.txt"), formatZoom(factor));
+    // A new file renamed over the old, as the window file: a crash mid-write leaves the
+    // old factor, and a link at the name is replaced, not written through.
+    writeNewFile(joinPath(dir, "zoom.txt"), formatZoom(factor));
     return S_OK;
 }
 

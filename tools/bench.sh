@@ -36,4 +36,5 @@ bench app "$runs"
 slow=$(( runs > 5 ? 5 : runs ))
 bench install "$slow"
 bench uninstall "$slow"
+bench silent "$runs"
 exit 0

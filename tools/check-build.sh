@@ -10,6 +10,8 @@
 #                                              configuration clearly; good ones become the built-in address
 #                                              and keys, and without an address nothing of the update is built
 #   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
+#   check-build.sh no-test-text SOURCE BUILD   Velmora.exe holds no VELMORA_TEST (ASCII or UTF-16LE), which
+#                                              the test build that reads the tests' settings does hold
 #   check-build.sh signing SOURCE BUILD        signing with a throwaway authority verifies, repeats byte for
 #                                              byte, breaks with one byte changed, leaves Velmora.exe alone;
 #                                              the signed copy stays in BUILD/signed for the test under Wine
@@ -141,6 +143,25 @@ case "$what" in
       python3 -c 'import sys; sys.exit("winhttp".encode("utf-16-le") in open(sys.argv[1], "rb").read().lower())' \
         "$3/Velmora.exe" || { echo "a build without VELMORA_UPDATE_URL holds update code"; exit 1; }
     fi
+    ;;
+  no-test-text)
+    # The tests' settings are read only by test builds: the release names none of them.
+    python3 - "$3/Velmora.exe" "$3/tests/waits/Velmora.exe" <<'PY' || exit 1
+import sys
+needles = [b"VELMORA_TEST", "VELMORA_TEST".encode("utf-16-le")]
+def holds(path):
+    data = open(path, "rb").read()
+    return [n for n in needles if n in data]
+release, test = sys.argv[1:]
+found = holds(release)
+for n in found:
+    print(f"{release} holds {n!r}")
+if not holds(test):
+    print(f"{test} holds no VELMORA_TEST: the check would see nothing")
+    sys.exit(1)
+sys.exit(1 if found else 0)
+PY
+    echo "no VELMORA_TEST in $3/Velmora.exe"
     ;;
   signing)
     exe=$3/Velmora.exe kept=$3/signed

@@ -50,7 +50,7 @@ ALLOWED_IMPORTS = {
         SetWindowLongPtrW SetWindowPlacement SetWindowPos SetWindowTextW ShowWindow
         TranslateMessage UpdateWindow""",
     "gdi32.dll": """
-        BitBlt CreateCompatibleDC CreateFontW CreateSolidBrush DeleteDC GetCharWidth32W
+        BitBlt CreateCompatibleDC CreateDIBitmap CreateFontW CreateSolidBrush DeleteDC GetCharWidth32W
         GetDeviceCaps GetTextExtentPoint32W SelectObject SetBkColor SetBkMode SetLayout
         SetTextColor""",
     "advapi32.dll": """

@@ -40,7 +40,7 @@ for t in "${targets[@]}"; do
   end=$(date +%s.%N)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$t.log")
   awk -v t="$t" -v n="${runs:-?}" -v a="$start" -v b="$end" \
-    'BEGIN { printf "%-8s %12s executions in %6.1f s\n", t, n, b - a }'
+    'BEGIN { printf "%-9s %12s executions in %6.1f s\n", t, n, b - a }'
   if [ $rc -ne 0 ]; then
     status=1
     # The property or the sanitizer's first lines, and where the input was kept.

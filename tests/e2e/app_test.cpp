@@ -278,6 +278,25 @@ TEST(AppZoom, UserZoomIsSavedAndRestored) {
     EXPECT_EQ(readBytes(zoomFile), "0.333");
 }
 
+// A new factor goes into a new file renamed over the old one, never into whatever stands
+// at the name: a link there is replaced and its target left as it was.
+TEST(AppZoom, SavedAsANewFileInPlaceOfTheOld) {
+    const std::wstring elsewhere = L"C:\\elsewhere.txt";
+    installApp();
+    makeDirs(dataFolder);
+    writeText(elsewhere, "1.500");
+    ASSERT_TRUE(hostSymlink(elsewhere, zoomFile));
+    Running app = runApp();
+    ASSERT_TRUE(app.wnd);
+    EXPECT_EQ(rt::count(runtime, "controller.put_ZoomFactor 1.5"), 1); // read through the link as before
+    EXPECT_TRUE(rt::fire(app.proc.pid, runtime, "zoom 1.25"));
+    EXPECT_EQ(readBytes(zoomFile), "1.250");
+    closeApp(app);
+    EXPECT_EQ(readBytes(elsewhere), "1.500");
+    // Nothing left under a temporary name beside it.
+    EXPECT_EQ(namesIn(dataFolder, L"zoom.txt*"), std::vector<std::wstring>{L"zoom.txt"});
+}
+
 // What the zoom file holds decides the first factor set on the view; nothing is
 // written back.
 TEST(AppZoom, SavedFileIsReadDefensively) {

@@ -26,6 +26,7 @@ std::string narrow(const std::wstring& w) {
 
 std::wstring velmoraExe() { return widen(VELMORA_BUILD_DIR "/Velmora.exe"); }
 std::wstring velmoraPopupsExe() { return widen(VELMORA_BUILD_DIR "/tests/popups/Velmora.exe"); }
+std::wstring velmoraWaitsExe() { return widen(VELMORA_BUILD_DIR "/tests/waits/Velmora.exe"); }
 std::wstring fakeBrowserExe() { return widen(VELMORA_BUILD_DIR "/tests/fakebrowser.exe"); }
 std::wstring fakeAppExe() { return widen(VELMORA_BUILD_DIR "/tests/fakeapp.exe"); }
 std::wstring installProbeExe() { return widen(VELMORA_BUILD_DIR "/tests/installprobe.exe"); }
@@ -152,7 +153,7 @@ std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls) {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            if ((c.pid == 0 || owner == c.pid) && className(w) == c.cls) c.found.push_back(w);
+            if ((c.pid == 0 || owner == c.pid) && (c.cls.empty() || className(w) == c.cls)) c.found.push_back(w);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&ctx));
@@ -931,6 +932,20 @@ std::string describeFolder(const std::wstring& dir) {
         if (name != L"." && name != L"..") out += " " + quoted(name);
     } while (FindNextFileW(h, &f));
     FindClose(h);
+    return out;
+}
+
+std::vector<std::wstring> namesIn(const std::wstring& dir, const std::wstring& pattern) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW f;
+    HANDLE h = FindFirstFileW((dir + L"\\" + pattern).c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::wstring name = f.cFileName;
+        if (name != L"." && name != L"..") out.push_back(name);
+    } while (FindNextFileW(h, &f));
+    FindClose(h);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

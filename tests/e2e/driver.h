@@ -27,6 +27,8 @@ using Ms = std::chrono::milliseconds;
 std::wstring velmoraExe();
 // The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example.
 std::wstring velmoraPopupsExe();
+// The same with the waits between tries set by VELMORA_TEST_SECOND_MS.
+std::wstring velmoraWaitsExe();
 std::wstring fakeBrowserExe();
 // A window of class "VLApp" alone; with --ignore-close it stays when asked to close.
 std::wstring fakeAppExe();
@@ -68,7 +70,8 @@ std::optional<DWORD> waitExit(const Proc& p, Ms timeout = patience);
 // Ends the process and waits until it has gone (its files are then free).
 void kill(const Proc& p);
 
-// Top-level windows of a process (pid 0: any process) with that class, visible or not.
+// Top-level windows of a process (pid 0: any process) with that class (empty: any),
+// visible or not.
 std::vector<HWND> topWindows(DWORD pid, const std::wstring& cls);
 HWND waitWindow(DWORD pid, const std::wstring& cls, Ms timeout = patience);
 std::vector<HWND> children(HWND parent);
@@ -141,7 +144,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 // happens (the stand-in runtime logs whether the app window was showing).
 class ShownWatch {
 public:
-    explicit ShownWatch(const std::wstring& cls);
+    explicit ShownWatch(const std::wstring& cls); // empty: windows of any class
     ~ShownWatch();
     // Visible windows of that class seen so far, of the given process (0: any).
     size_t count(DWORD pid = 0);
@@ -216,6 +219,8 @@ void makeDirs(const std::wstring& path);
 void writeText(const std::wstring& path, const std::string& bytes);
 std::optional<std::string> readBytes(const std::wstring& path);
 bool copyTo(const std::wstring& from, const std::wstring& to);
+// The names in a folder that match a pattern (FindFirstFileW's), sorted; "." and ".." left out.
+std::vector<std::wstring> namesIn(const std::wstring& dir, const std::wstring& pattern = L"*");
 // Makes a file `size` bytes long; what it grows by is a hole on the host's file
 // system, so a file of gigabytes costs no disk and no time.
 bool growTo(const std::wstring& path, uint64_t size);

@@ -3,6 +3,9 @@
 // and where the two header texts begin, beside the logo or without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "lang.h"
 #include "checks.h"
 #include "setup_ui.h"
@@ -19,7 +22,7 @@ struct HeaderCase {
     DWORD dpi;
     int lang; // 0 Sorani (right to left), 2 Kurmanji
     bool tempWritable;
-    int logo; // edge of the logo expected, 0 for none
+    int logo; // edge of the logo expected
 };
 
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.label; }
@@ -29,8 +32,9 @@ const HeaderCase headerCases[] = {
     {"ckb_96", 96, 0, true, 56},
     {"kmr_144", 144, 2, true, 84},
     {"ckb_144", 144, 0, true, 84},
-    {"kmr_96_no_temp", 96, 2, false, 0},
-    {"ckb_144_no_temp", 144, 0, false, 0},
+    // The logo is made in memory: a temporary folder that is missing changes nothing.
+    {"kmr_96_no_temp", 96, 2, false, 56},
+    {"ckb_144_no_temp", 144, 0, false, 84},
 };
 
 class Header : public testing::TestWithParam<HeaderCase> {};
@@ -83,11 +87,6 @@ TEST_P(Header, BandsLogoAndTextIndent) {
         };
         EXPECT_EQ(rtl ? std::min(wrongAt(left), wrongAt(left - 1)) : wrongAt(left), 0)
             << "pixels of the logo square that differ from the picture, unflipped";
-        // Written where the next run overwrites it.
-        auto file = readBytes(temp + L"\\velmora-logo" + std::to_wstring(c.logo) + L".bmp");
-        auto asset = readBytes(widen(VELMORA_SOURCE_DIR "/assets/logo") + std::to_wstring(c.logo) + L".bmp");
-        ASSERT_TRUE(file && asset);
-        EXPECT_TRUE(*file == *asset);
     }
 
     // The texts: the first column from the start edge that is not header colour,
@@ -117,7 +116,10 @@ TEST_P(Header, BandsLogoAndTextIndent) {
     for (int y = 0; y < s(84); y++)
         for (int i = 0; i < std::min(indent, s(24)); i++)
             ASSERT_EQ(img.at(col(i), y), headerColour) << "y " << y << " column " << i;
-    if (!c.logo) {
+    // Nothing of the logo goes through the temporary folder, nor makes a missing one.
+    if (c.tempWritable) {
+        EXPECT_EQ(namesIn(temp, L"velmora-logo*"), std::vector<std::wstring>{});
+    } else {
         EXPECT_FALSE(exists(temp));
     }
     kill(p);
@@ -125,5 +127,38 @@ TEST_P(Header, BandsLogoAndTextIndent) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Header, testing::ValuesIn(headerCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Links planted at the names the logo files once had in the temporary folder, one for
+// each size, each to a file of its own: the wizard at every scale writes through none
+// (its logo is made before its window shows).
+TEST(HeaderLogo, LinksAtTheTemporaryFolderAreNotWrittenThrough) {
+    const std::wstring temp = L"C:\\header-temp", kept = L"C:\\kept";
+    makeDirs(temp);
+    makeDirs(kept);
+    std::vector<std::wstring> links;
+    for (int size : {56, 70, 84, 112}) {
+        std::wstring name = L"velmora-logo" + std::to_wstring(size) + L".bmp", target = kept + L"\\" + name;
+        writeText(target, "mine " + std::to_string(size));
+        ASSERT_TRUE(hostSymlink(target, temp + L"\\" + name));
+        links.push_back(name);
+    }
+    std::sort(links.begin(), links.end());
+    for (DWORD dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        setDpi(dpi);
+        Proc p = start(velmoraExe(), {}, {{L"TMP", temp}, {L"TEMP", temp}});
+        Wizard z = openWizard(p, 2);
+        setDpi(96);
+        ASSERT_TRUE(z.next) << describeProcess(p);
+        ASSERT_TRUE(waitFor([&] { return z.page() == 0 && focusOf(z.wnd) == z.next; }, seenIn(p)));
+        kill(p);
+        for (int size : {56, 70, 84, 112}) {
+            auto got = readBytes(kept + L"\\velmora-logo" + std::to_wstring(size) + L".bmp");
+            EXPECT_TRUE(got == "mine " + std::to_string(size))
+                << "the file behind the link for " << size << " holds " << (got ? got->size() : 0) << " bytes";
+        }
+        EXPECT_EQ(namesIn(temp, L"velmora-logo*"), links);
+    }
+}
 
 } // namespace

@@ -50,6 +50,38 @@ TEST(InstallWorker, ReplacesAnEarlierInstallation) {
     EXPECT_EQ(readBytes(dir + L"\\notes.txt"), "the user's");
 }
 
+// What a crash left of an earlier run goes; the user's files, also of similar names, and
+// a set-aside copy that still runs stay.
+TEST(InstallWorker, RemovesWhatAnInterruptedRunLeft) {
+    makeDirs(dir);
+    const wchar_t* leftovers[] = {L"Velmora.exe.new", L"Velmora.exe.new.12-34", L"velmora.dat.1-2",
+                                  L"Velmora.ico.3-4", L"Velmora.exe.old.5-6"};
+    for (const wchar_t* name : leftovers) writeText(dir + L"\\" + name, "left over");
+    SetFileAttributesW((dir + L"\\velmora.dat.1-2").c_str(), FILE_ATTRIBUTE_READONLY);
+    const wchar_t* users[] = {L"notes.txt", L"velmora.dat.bak", L"Velmora.exe.new.bak"};
+    for (const wchar_t* name : users) writeText(dir + L"\\" + name, "the user's");
+    const std::wstring running = dir + L"\\Velmora.exe.old.7-8";
+    ASSERT_TRUE(copyTo(fakeAppExe(), running));
+    Proc app = start(running, {L"--ignore-close"});
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+
+    EXPECT_EQ(runWorker(dir, true, "kmr"), successMessages());
+    expectInstalled(dir, "kmr", probeBytes(), true);
+    for (const wchar_t* name : leftovers) EXPECT_FALSE(exists(dir + L"\\" + name)) << narrow(name);
+    for (const wchar_t* name : users) EXPECT_EQ(readBytes(dir + L"\\" + name), "the user's") << narrow(name);
+    EXPECT_TRUE(exists(running));
+    kill(app);
+}
+
+// A read-only executable is replaced like any other file.
+TEST(InstallWorker, ReplacesAReadOnlyExecutable) {
+    writeText(installed, "old program");
+    ASSERT_TRUE(SetFileAttributesW(installed.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(runWorker(dir, true, "kmr"), successMessages());
+    expectInstalled(dir, "kmr", probeBytes(), true);
+    EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+}
+
 TEST(InstallWorker, RunFromTheTargetItselfSkipsTheCopy) {
     // The running file is the target, in other letter case: copying it over itself
     // would fail, since a running executable cannot be replaced.
@@ -89,22 +121,53 @@ struct FailCase {
     const char* label;
     std::function<Proc()> setUp; // may start a process that is killed afterwards
     int lastProgress;
+    const char* reason; // what the wizard is told
     std::function<void()> check;
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.label; }
 
+// A fresh install that fails leaves nothing of its own behind: no executable, no new
+// file beside it, no icon or marker.
+void expectNothingOfOurs() {
+    for (const wchar_t* name : {L"Velmora.exe", L"Velmora.exe.new", L"Velmora.ico", L"velmora.dat"}) {
+        const std::wstring f = dir + L"\\" + name;
+        EXPECT_TRUE(!exists(f) || isDir(f)) << narrow(f) << " stayed; " << describeFolder(dir);
+    }
+    EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+}
+
+// A file of the installation held open by another program, as the test holds it.
+Handle held;
+
+// An earlier installation with its own bytes, to see that a failed upgrade keeps it.
+void makeEarlier() {
+    writeText(installed, "old program");
+    writeText(dir + L"\\Velmora.ico", "old icon");
+}
+
+void expectEarlierKept() {
+    EXPECT_EQ(readBytes(installed), "old program");
+    EXPECT_EQ(readBytes(dir + L"\\Velmora.ico"), "old icon");
+    EXPECT_FALSE(exists(installed + L".new"));
+    EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+}
+
 const FailCase failCases[] = {
-    {"file_in_place_of_folder", [] { writeText(dir, "a file"); return Proc{}; }, 5,
+    {"file_in_place_of_folder", [] { writeText(dir, "a file"); return Proc{}; }, 5, "folder",
      [] { EXPECT_EQ(readBytes(dir), "a file"); }},
-    {"parent_is_a_file", [] { writeText(L"C:\\Users Ş\\بەرنامە ڤ", "a file"); return Proc{}; }, 5,
+    {"parent_is_a_file", [] { writeText(L"C:\\Users Ş\\بەرنامە ڤ", "a file"); return Proc{}; }, 5, "folder",
      [] { EXPECT_FALSE(exists(dir)); }},
     {"new_file_cannot_be_written",
      [] {
          makeDirs(dir + L"\\Velmora.exe.new\\kept");
          return Proc{};
      },
-     15, [] { EXPECT_FALSE(exists(dir + L"\\Velmora.exe")); }},
+     15, "folder",
+     [] {
+         expectNothingOfOurs();
+         EXPECT_TRUE(exists(dir + L"\\Velmora.exe.new\\kept"));
+     }},
     // Nothing is closed or set aside before the new file exists: the app that would not
     // close keeps running from the installed file.
     {"new_file_cannot_be_written_while_an_app_will_not_close",
@@ -115,33 +178,55 @@ const FailCase failCases[] = {
          EXPECT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
          return app;
      },
-     15,
+     15, "folder",
      [] {
          EXPECT_EQ(readBytes(installed), readBytes(fakeAppExe()));
          EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
      }},
-    {"rename_fails_and_new_file_stays",
+    // A folder of the user's where the executable goes: the new file beside it goes too.
+    {"folder_in_place_of_executable",
      [] {
          makeDirs(dir + L"\\Velmora.exe\\in the way");
          return Proc{};
      },
-     15, [] { EXPECT_EQ(readBytes(dir + L"\\Velmora.exe.new"), probeBytes()); }},
+     15, "folder",
+     [] {
+         EXPECT_TRUE(exists(dir + L"\\Velmora.exe\\in the way"));
+         EXPECT_FALSE(exists(dir + L"\\Velmora.exe.new")) << describeFolder(dir);
+     }},
+    // Held by another program that lets others only read it: not the folder's fault.
+    {"installed_file_held_by_another_program",
+     [] {
+         makeEarlier();
+         held.reset(CreateFileW(installed.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+         EXPECT_NE(held.get(), INVALID_HANDLE_VALUE) << GetLastError();
+         return Proc{};
+     },
+     15, "in-use",
+     [] {
+         held.reset();
+         expectEarlierKept();
+     }},
     {"icon_cannot_be_written",
      [] {
          makeDirs(dir + L"\\Velmora.ico\\kept");
          return Proc{};
      },
-     40, [] { EXPECT_FALSE(exists(dir + L"\\velmora.dat")); }},
+     40, "folder", expectNothingOfOurs},
     {"marker_cannot_be_written",
      [] {
          makeDirs(dir + L"\\velmora.dat\\kept");
          return Proc{};
      },
-     40,
+     40, "folder", expectNothingOfOurs},
+    // An upgrade that fails late gives the earlier executable and icon back.
+    {"marker_cannot_be_written_in_an_upgrade",
      [] {
-         EXPECT_EQ(readBytes(dir + L"\\Velmora.ico"), committedIcon());
-         EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), probeBytes());
-     }},
+         makeEarlier();
+         makeDirs(dir + L"\\velmora.dat\\kept");
+         return Proc{};
+     },
+     40, "folder", expectEarlierKept},
     // Writes through a link in the folder's place would land wherever it points.
     {"folder_is_a_link",
      [] {
@@ -150,7 +235,7 @@ const FailCase failCases[] = {
          EXPECT_TRUE(hostSymlink(L"C:\\elsewhere", dir));
          return Proc{};
      },
-     5, [] { EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe.new")); EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe")); }},
+     5, "folder", [] { EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe.new")); EXPECT_FALSE(exists(L"C:\\elsewhere\\Velmora.exe")); }},
 };
 
 class InstallWorkerFails : public testing::TestWithParam<FailCase> {};
@@ -159,7 +244,7 @@ TEST_P(InstallWorkerFails, StopsAtTheFailedStepWithNothingAfter) {
     const FailCase& c = GetParam();
     Proc running = c.setUp();
     auto want = progressUpTo(c.lastProgress);
-    want.push_back("done 0");
+    want.push_back(std::string("done 0 ") + c.reason);
     EXPECT_EQ(runWorker(dir, true, "kmr"), want);
     c.check();
     // Nothing of the later steps happened.
@@ -321,7 +406,7 @@ TEST(InstallWorkerUpgrade, GivesTheOldFileItsNameBackWhenTheNewOneCannotTakeIt) 
         if (waitUntil([&] { return exists(fresh); })) held = std::make_unique<Holder>(fresh, [&] { return finished.load(); });
     });
     auto want = progressUpTo(15);
-    want.push_back("done 0");
+    want.push_back("done 0 in-use");
     EXPECT_EQ(runWorker(dir, true, "kmr"), want);
     finished = true;
     taker.join();

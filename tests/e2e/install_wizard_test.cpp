@@ -140,9 +140,14 @@ struct WizardFailCase {
     int lastProgress;
     std::function<void()> clear; // takes the obstacle away for a second try
     std::function<void()> check = [] {};
+    std::string Lang::*text = &Lang::ErrFolder; // what the box says
 };
 
 void PrintTo(const WizardFailCase& c, std::ostream* os) { *os << c.label; }
+
+// The installed executable held open by another program (as the test holds it), which
+// lets others only read it.
+Handle held;
 
 const WizardFailCase wizardFailCases[] = {
     {"folder_blocked_by_a_file", [] { writeText(dir, "a file"); return Proc{}; }, 5,
@@ -171,6 +176,23 @@ const WizardFailCase wizardFailCases[] = {
          EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), readBytes(fakeAppExe()));
          EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
      }},
+    // Not the folder's fault: the box says what is in the way, and the earlier
+    // installation stays as it was.
+    {"executable_held_by_another_program",
+     [] {
+         writeText(dir + L"\\Velmora.exe", "old program");
+         held.reset(CreateFileW((dir + L"\\Velmora.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+         EXPECT_NE(held.get(), INVALID_HANDLE_VALUE) << GetLastError();
+         return Proc{};
+     },
+     15, [] { held.reset(); },
+     [] {
+         EXPECT_EQ(readBytes(dir + L"\\Velmora.exe"), "old program");
+         EXPECT_FALSE(exists(dir + L"\\Velmora.exe.new")) << describeFolder(dir);
+         EXPECT_TRUE(leftAside(dir).empty()) << describeFolder(dir);
+     },
+     &Lang::ErrInUse},
     // A folder in the marker's place is removed only when empty.
     {"marker_blocked", [] { writeText(dir + L"\\velmora.dat\\x", ""); return Proc{}; }, 40,
      [] {
@@ -190,7 +212,7 @@ TEST_P(InstallThroughWizardFails, ReportsAndReturnsToTheFolderPage) {
     Outcome r = runInstall(p, z, dir, true);
     ASSERT_TRUE(r.errorBox) << describeProcess(p);
     EXPECT_TRUE(followsSteps(r.bar, c.lastProgress));
-    EXPECT_EQ(messageBoxText(r.errorBox), widen(langAt(2).ErrFolder));
+    EXPECT_EQ(messageBoxText(r.errorBox), widen(langAt(2).*c.text));
     EXPECT_EQ(text(r.errorBox), widen(langAt(2).Title));
     pressButton(r.errorBox, IDOK);
     EXPECT_TRUE(waitFor([&] { return z.page() == 1; }, seenIn(p)));
@@ -302,6 +324,9 @@ const EarlierCase earlierCases[] = {
     // it or put a product folder inside it.
     {"folder_refused_by_the_rule", L"\\\\?\\" + mine, true, "kmr", 2, false},
     {"folder_not_named_velmora", L"C:\\Mine Ş", true, "bad", 1, false, L"C:\\Mine Ş"},
+    // Not opened before the first window, where a server gone away would stall the
+    // installer: neither its language nor its folder.
+    {"folder_on_network_drive", L"N:\\Velmora", true, "bad", 0, false, L"N:\\Velmora"},
 };
 
 // The chooser ticks the earlier installation's language and the folder page proposes its

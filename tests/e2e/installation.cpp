@@ -72,12 +72,13 @@ std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const 
     EXPECT_TRUE(exitsWith(p, 0)) << "; it logged: " << lastLines(textLines(log));
     std::vector<std::string> out;
     times.clear();
-    std::istringstream in(readBytes(log).value_or(""));
-    std::string kind;
-    int value;
-    double t;
-    while (in >> kind >> value >> t) {
-        out.push_back(kind + " " + std::to_string(value));
+    for (const std::string& line : textLines(log)) {
+        std::istringstream in(line);
+        std::string kind, reason;
+        int value;
+        double t;
+        if (!(in >> kind >> value >> t)) break;
+        out.push_back(kind + " " + std::to_string(value) + (in >> reason ? " " + reason : ""));
         times.push_back(t);
     }
     return out;
@@ -119,6 +120,7 @@ void expectInstalled(const std::wstring& dir, const std::string& lang, const std
         {L"URLInfoAbout", REG_SZ, regSz(widen(siteUrl))},
         {L"InstallLocation", REG_SZ, regSz(dir)},
         {L"UninstallString", REG_SZ, regSz(L"\"" + dir + L"\\Velmora.exe\" --uninstall")},
+        {L"QuietUninstallString", REG_SZ, regSz(L"\"" + dir + L"\\Velmora.exe\" --uninstall --silent")},
         {L"NoModify", REG_DWORD, regDword(1)},
         {L"NoRepair", REG_DWORD, regDword(1)},
         {L"EstimatedSize", REG_DWORD, regDword(4096)},

@@ -29,7 +29,8 @@ std::wstring desktopLink();
 
 // The worker's progress steps in order, up to and including lastPercent.
 std::vector<int> stepsUpTo(int lastPercent = 100);
-// The worker's messages in order: "progress N" and "done N".
+// The worker's messages in order: "progress N" and "done 1", or "done 0 REASON" (folder,
+// disk-full, in-use, denied, other).
 std::vector<std::string> progressUpTo(int lastPercent);
 std::vector<std::string> successMessages();
 
@@ -41,7 +42,7 @@ std::vector<std::string> runWorker(const std::wstring& dir, bool desktop, const 
 // Milliseconds from the worker's start to each message, in order.
 std::vector<double> lastRunTimes();
 
-// The three files, the shortcuts (the desktop one only when wanted) and the ten values
+// The three files, the shortcuts (the desktop one only when wanted) and the eleven values
 // of the uninstall entry, with their exact types and data.
 void expectInstalled(const std::wstring& dir, const std::string& lang, const std::string& exeBytes,
                      bool desktop, std::source_location at = std::source_location::current());

@@ -15,7 +15,7 @@ namespace installed {
 // folder's files.
 extern const std::wstring appDir, exe, lad, pf, chrome, runtime, dataFolder, zoomFile, windowFile;
 
-// The installed copy (of `from`: the release build, or the one with pop-up hosts), the
+// The installed copy (of `from`: the release build, or a test build of it), the
 // fake Chrome and the stand-in runtime (unless config is nothing).
 void installApp(const std::optional<std::string>& config = "", const char* lang = "kmr",
                 const std::wstring& from = drv::velmoraExe());

@@ -36,7 +36,8 @@ Lang langOf(const char* code) {
 }
 
 // A second of the waits between tries, as long as the test needs: a short one to see the
-// whole series, a very long one so that no try but those asked for comes.
+// whole series, a very long one so that no try but those asked for comes. Only the test
+// build that the tests install reads it.
 std::map<std::wstring, std::wstring> second(int ms) { return {{L"VELMORA_TEST_SECOND_MS", std::to_wstring(ms)}}; }
 
 // Each network failure of the main view shows the app's own page, in the installed
@@ -49,7 +50,7 @@ TEST(AppOffline, NetworkFailuresShowTheAppsOwnPageInItsLanguage) {
     for (const char* code : {"ckb", "bad", "kmr"}) {
         SCOPED_TRACE(code);
         const Lang l = langOf(code);
-        installApp("", code);
+        installApp("", code, velmoraWaitsExe());
         Running app = runApp(second(60000));
         ASSERT_TRUE(app.wnd);
         for (int status : others) {
@@ -88,7 +89,7 @@ TEST(AppOffline, NetworkFailuresShowTheAppsOwnPageInItsLanguage) {
 // 30 ms), each at the address that failed; once one succeeds, the service's page shows
 // at the user's zoom and no more tries come.
 TEST(AppOffline, TriesAgainAfterWaitsThatDoubleUpToAMinute) {
-    installApp();
+    installApp("", "kmr", velmoraWaitsExe());
     writeText(zoomFile, "1.250");
     const int ms = 30;
     Running app = runApp(second(ms));
@@ -127,7 +128,7 @@ TEST(AppOffline, TriesAgainAfterWaitsThatDoubleUpToAMinute) {
 // after a try shows the page again; other messages, and the front while the service is
 // there, try nothing.
 TEST(AppOffline, TriesAtOnceOnTheButtonAndWhenBroughtToTheFront) {
-    installApp();
+    installApp("", "kmr", velmoraWaitsExe());
     Running app = runApp(second(60000)); // the first wait lasts five minutes
     ASSERT_TRUE(app.wnd);
     ASSERT_TRUE(rt::fire(app.proc.pid, runtime, "message retry"));

@@ -7,6 +7,8 @@
 //   bench install RUNS    the installation worker's start to its last message, against
 //                         the pauses it makes on purpose
 //   bench uninstall RUNS  the uninstaller's Yes to its folder being gone
+//   bench silent RUNS     a silent install's start to its end, fresh and as an upgrade,
+//                         against a bare program's start to its end
 #include <windows.h>
 
 #include <algorithm>
@@ -180,6 +182,36 @@ int installTime(int runs) {
     return 0;
 }
 
+// Milliseconds from starting exe with these arguments to its end.
+double runToExit(const std::wstring& exe, const std::vector<std::wstring>& args) {
+    double t0 = nowMs();
+    Proc p = start(exe, args);
+    if (!waitExit(p, 20000ms)) return -1;
+    return nowMs() - t0;
+}
+
+// A silent install into a new folder each time, and an upgrade over the last one, against
+// a bare program's start to its end (the least any process under Wine costs).
+int silentTime(int runs) {
+    const std::wstring setup = L"C:\\bench\\Velmora-setup.exe";
+    copyTo(velmoraExe(), setup);
+    const std::wstring bare = widen(VELMORA_BUILD_DIR "/tests/minlaunch.exe");
+    std::vector<double> fresh, upgrade, base;
+    runToExit(bare, {}); // warm the file cache for both
+    runToExit(setup, {L"--silent", L"--dir=C:\\bench\\warm"});
+    for (int i = 0; i < runs; i++) {
+        std::wstring dir = L"--dir=C:\\bench\\silent" + std::to_wstring(i);
+        fresh.push_back(runToExit(setup, {L"--silent", dir}));
+        upgrade.push_back(runToExit(setup, {L"--silent"}));
+        base.push_back(runToExit(bare, {}));
+    }
+    double f = median(fresh), u = median(upgrade), b = median(base);
+    printf("silent install, start to exit (median of %d): fresh %.1f ms, upgrade %.1f ms; bare program %.1f ms; "
+           "beyond it %.1f and %.1f ms\n",
+           runs, f, u, b, f - b, u - b);
+    return 0;
+}
+
 // Answers the question with Yes and the closing box at once; ms until the folder is gone.
 double uninstallRun() {
     if (wizardRun() < 0) return -1;
@@ -219,6 +251,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"app") == 0) return app(argc > 2 ? _wtoi(argv[2]) : 9);
     if (argc >= 2 && wcscmp(argv[1], L"install") == 0) return installTime(argc > 2 ? _wtoi(argv[2]) : 9);
     if (argc >= 2 && wcscmp(argv[1], L"uninstall") == 0) return uninstallTime(argc > 2 ? _wtoi(argv[2]) : 9);
-    fprintf(stderr, "usage: bench fallback|app|install|uninstall [RUNS]\n");
+    if (argc >= 2 && wcscmp(argv[1], L"silent") == 0) return silentTime(argc > 2 ? _wtoi(argv[2]) : 9);
+    fprintf(stderr, "usage: bench fallback|app|install|uninstall|silent [RUNS]\n");
     return 2;
 }

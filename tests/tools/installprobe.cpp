@@ -1,10 +1,11 @@
 // Runs the installation worker directly, the way the wizard does, and records what it
-// posts:  installprobe DIR DESKTOP(0|1) LANG LOGFILE
+// posts:  installprobe DIR DESKTOP(0|1) LANG LOGFILE [EARLIER_DIR]
 // One line per message in LOGFILE: "progress N T" or "done N T", T in ms since the
-// worker started. Messages posted after the worker ended are recorded too.
+// worker started; a failure's done line also names its reason: "done 0 T REASON" (folder, disk-full, in-use, denied, other). Messages posted after the worker ended are recorded too.
 #include <windows.h>
 
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -26,10 +27,18 @@ int wmain(int argc, wchar_t** argv) {
     auto record = [&](const MSG& m) {
         if (m.message != msgProgress && m.message != msgDone) return false;
         double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        fprintf(log, "%s %d %.1f\n", m.message == msgDone ? "done" : "progress", int(m.wParam), t);
+        const char* reasons[] = {"none", "folder", "disk-full", "in-use", "denied", "other"};
+        if (m.message == msgDone && m.wParam == 0 && size_t(m.lParam) < std::size(reasons))
+            fprintf(log, "done 0 %.1f %s\n", t, reasons[m.lParam]);
+        else fprintf(log, "%s %d %.1f\n", m.message == msgDone ? "done" : "progress", int(m.wParam), t);
         return m.message == msgDone;
     };
-    std::thread worker(install, wstr(argv[1]), wcscmp(argv[2], L"1") == 0);
+    InstallJob job;
+    job.dir = wstr(argv[1]);
+    job.desktop = wcscmp(argv[2], L"1") == 0;
+    job.code = curLang.Code;
+    if (argc > 5) job.earlierDir = wstr(argv[5]);
+    std::thread worker([&] { installPosting(wizWnd, job); });
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0 && !record(m)) {
     }

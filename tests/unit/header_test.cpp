@@ -1,7 +1,9 @@
-// The logo chosen for each resolution and its way through the temporary folder.
+// The logo chosen for each resolution, and the bitmap made of it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <cstring>
 
 #include "assets.h"
 #include "envguard.h"
@@ -20,7 +22,7 @@ TEST(Logo, LargestSizeThatFitsTheResolution) {
     for (auto [d, size] : cases) EXPECT_EQ(logoSizeFor(d), size) << d;
 }
 
-class LogoFile : public testing::Test {
+class LogoBitmap : public testing::Test {
 protected:
     void SetUp() override {
         dir = "C:\\velmora-unit-logo";
@@ -36,36 +38,41 @@ protected:
     std::string dir;
 };
 
-TEST_F(LogoFile, WrittenToTheTemporaryFolderAndLoadedFromThere) {
-    for (int d : {96, 120, 144, 192}) {
-        SCOPED_TRACE(d);
-        dpi = d;
-        logoBmp = nullptr;
-        logoSize = 0;
-        const int size = logoSizeFor(d);
-        const std::string name = "velmora-logo" + std::to_string(size) + ".bmp";
-        useTemp(dir);
-        // A file left by an earlier run is overwritten.
-        ASSERT_TRUE(writeFile(joinPath(dir, name), "left over from an earlier run"));
-        loadLogo();
-        EXPECT_EQ(logoSize, size);
-        ASSERT_NE(logoBmp, nullptr);
-        BITMAP bm{};
-        GetObjectW(logoBmp, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, size);
-        EXPECT_EQ(bm.bmHeight, size);
-        auto written = readFile(joinPath(dir, name));
-        auto builtin = builtinFile("assets/logo" + std::to_string(size) + ".bmp");
-        ASSERT_TRUE(written && builtin);
-        EXPECT_TRUE(*written == *builtin);
+// The bitmap holds the built-in picture's very rows, read back in its own format; the
+// temporary folder, usable or not, plays no part.
+TEST_F(LogoBitmap, MadeInMemoryFromTheBuiltInPicture) {
+    for (std::string temp : {dir, std::string("C:\\velmora-no-such-folder\\below")}) {
+        useTemp(temp);
+        for (int d : {96, 120, 144, 192}) {
+            SCOPED_TRACE(temp + " " + std::to_string(d));
+            dpi = d;
+            logoBmp = nullptr;
+            logoSize = 0;
+            const int size = logoSizeFor(d);
+            const std::string name = joinPath(dir, "velmora-logo" + std::to_string(size) + ".bmp");
+            // What stands at the name the logo once had stays as it is.
+            ASSERT_TRUE(writeFile(name, "not the logo"));
+            loadLogo();
+            EXPECT_EQ(logoSize, size);
+            ASSERT_NE(logoBmp, nullptr);
+            BITMAP bm{};
+            GetObjectW(logoBmp, sizeof bm, &bm);
+            EXPECT_EQ(bm.bmWidth, size);
+            EXPECT_EQ(bm.bmHeight, size);
+            auto builtin = builtinFile("assets/logo" + std::to_string(size) + ".bmp");
+            ASSERT_TRUE(builtin);
+            const size_t offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+            std::string rows(builtin->size() - offset, '\0');
+            BITMAPINFO info{};
+            memcpy(&info.bmiHeader, builtin->data() + sizeof(BITMAPFILEHEADER), sizeof(BITMAPINFOHEADER));
+            HDC screen = GetDC(nullptr);
+            EXPECT_EQ(GetDIBits(screen, logoBmp, 0, size, rows.data(), &info, DIB_RGB_COLORS), size);
+            ReleaseDC(nullptr, screen);
+            EXPECT_TRUE(rows == builtin->substr(offset)) << "the rows differ from the picture's";
+            EXPECT_EQ(readFile(name), "not the logo");
+            DeleteObject(logoBmp);
+        }
     }
-}
-
-TEST_F(LogoFile, NoLogoWhenTheTemporaryFolderCannotBeWritten) {
-    useTemp("C:\\velmora-no-such-folder\\below");
-    loadLogo();
-    EXPECT_EQ(logoSize, 0);
-    EXPECT_EQ(logoBmp, nullptr);
 }
 
 } // namespace

@@ -312,6 +312,34 @@ TEST(InstallFolder, AsideNames) {
     for (auto& [name, aside] : cases) EXPECT_EQ(isAsideName(name), aside) << name;
 }
 
+// What an interrupted install can leave in the folder is removed by the next one; the
+// user's files of similar names never are.
+TEST(InstallFolder, LeftoverNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Velmora.exe.new", true},
+        {"velmora.EXE.NEW", true},
+        {"Velmora.exe.new.12-34", true},
+        {"velmora.dat.1-2", true},
+        {"VELMORA.DAT.99-0", true},
+        {"Velmora.ico.3-4", true},
+        {"Velmora.exe.old.5-6", true},
+        {"Velmora.exe", false},
+        {"velmora.dat", false},
+        {"Velmora.ico", false},
+        {"Velmora.exe.new.", false},
+        {"Velmora.exe.new.12", false},
+        {"Velmora.exe.new.bak", false},
+        {"Velmora.exe.new 2", false},
+        {"velmora.dat.bak", false},
+        {"velmora.dat.12-34.txt", false},
+        {"Velmora.ico.old", false},
+        {"notes.txt", false},
+        {"zoom.txt.1-2", false},
+        {"", false},
+    };
+    for (auto& [name, leftover] : cases) EXPECT_EQ(isLeftoverName(name), leftover) << name;
+}
+
 TEST(InstallFolder, DefaultFromTheEnvironment) {
     struct Case { const char* local; const char* profile; const char* dir; };
     const Case cases[] = {
