@@ -17,6 +17,7 @@
 #include "datadir.h"
 #include "paths.h"
 #include "settings.h"
+#include "setuplock.h"
 #include "updateconfig.h"
 #include "updatemanifest.h"
 #include "updatetiming.h"
@@ -30,9 +31,6 @@ std::string folder;
 CRITICAL_SECTION stateLock;
 std::atomic<bool> closing{false}, sessionEnding{false};
 bool armed;
-// The installer's own mutex (one silent or interactive installer per session): while it
-// exists, no update is started and no install log is judged.
-const wchar_t installerMutex[] = L"Local\\VelmoraInstaller";
 // How long the whole manifest may take, and the connection, in milliseconds.
 constexpr DWORD manifestPatience = 30000, connectPatience = 10000;
 constexpr int redirectLimit = 5;
@@ -160,16 +158,6 @@ bool turnedOff(HKEY root, const wchar_t* key) {
 bool updatesAllowed() {
     return !turnedOff(HKEY_CURRENT_USER, L"Software\\Velmora") &&
            !turnedOff(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Velmora");
-}
-
-bool installerRunning() {
-    using OpenMutexFn = HANDLE(WINAPI*)(DWORD, BOOL, LPCWSTR);
-    OpenMutexFn open = nullptr;
-    if (!load(GetModuleHandleW(L"kernel32.dll"), open, "OpenMutexW")) return false;
-    HANDLE m = open(SYNCHRONIZE, FALSE, installerMutex);
-    if (!m) return false;
-    CloseHandle(m);
-    return true;
 }
 
 std::string inFolder(std::string_view name) { return joinPath(folder, name); }
@@ -395,7 +383,7 @@ HANDLE openVerified(const UpdateState& s, const std::string& path) {
 // Starts the verified download's silent installer, kept open until it has started;
 // false when there is none, it no longer matches (then it goes), or it could not start.
 bool applyReady(bool launch) {
-    if (!updatesAllowed() || installerRunning()) return false;
+    if (!updatesAllowed() || setupRunning()) return false;
     EnterCriticalSection(&stateLock);
     UpdateState s = loadState();
     bool started = false;
@@ -441,7 +429,7 @@ bool updateAtStart() {
     folder = joinPath(data, "update");
     if (!isFile(inFolder("state.txt"))) return false;
     // An installer still at work has the last word on its log and its file.
-    if (installerRunning()) return false;
+    if (setupRunning()) return false;
     EnterCriticalSection(&stateLock);
     UpdateState s = loadState();
     bool busy = false;

@@ -426,4 +426,91 @@ TEST_P(Loads, NoNetworkLibraryBeforeThePageLoaded) {
 INSTANTIATE_TEST_SUITE_P(Update, Loads, testing::Values(Watched{"ReleaseBuild", false}, Watched{"UpdateBuild", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With the real silent installer: the app installed as a user installs it, a newer
+// release (the update build as version 1.4) served, and the close installs it.
+namespace real {
+
+const std::wstring nextExe = widen(VELMORA_BUILD_DIR "/tests/next/Velmora.exe");
+const std::wstring setup = L"C:\\Downloads\\Velmora-setup.exe";
+const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+
+std::wstring displayVersion() {
+    wchar_t buf[64];
+    DWORD size = sizeof buf;
+    if (RegGetValueW(HKEY_CURRENT_USER, uninstallKey.c_str(), L"DisplayVersion", RRF_RT_REG_SZ, nullptr, buf, &size))
+        return L"";
+    return buf;
+}
+
+std::optional<int64_t> installerExit() {
+    return installExitCode(readBytes(updateFolder + L"\\install.log").value_or(""));
+}
+
+std::string seenInstall() {
+    return seenRequests() + "\ninstall.log: " + readBytes(updateFolder + L"\\install.log").value_or("(none)") +
+           "\nDisplayVersion: " + narrow(displayVersion());
+}
+
+// The update build installed silently into appDir, with the stand-in runtime.
+void installForReal() {
+    ASSERT_TRUE(copyTo(updatesExe, setup));
+    Proc p = start(setup, {L"--silent", L"--lang=kmr", L"--dir=" + appDir}, {{L"LOCALAPPDATA", lad}});
+    ASSERT_TRUE(exitsWith(p, 0));
+    ASSERT_EQ(displayVersion(), widen(appVersion));
+    ASSERT_TRUE(rt::install(runtime));
+    serve("setup.exe", readBytes(nextExe).value_or(""));
+    serve("update.txt", manifest(), "sign first");
+}
+
+TEST(UpdateInstall, NewerReleaseIsInstalledOnCloseAndItsFirstStartCleansUp) {
+    installForReal();
+    Running app = startLoaded();
+    ASSERT_TRUE(app.wnd);
+    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    closeApp(app);
+    const std::string placeBefore = readBytes(windowFile).value_or("(none)");
+    ASSERT_TRUE(waitFor([] { return installerExit() == 0; }, seenInstall));
+    EXPECT_EQ(displayVersion(), L"1.4");
+    EXPECT_TRUE(readBytes(exe) == readBytes(nextExe)) << "the installed executable is not the new release";
+    // Its window and zoom are the app's as it closed.
+    EXPECT_EQ(readBytes(windowFile).value_or("(none)"), placeBefore);
+    // The new version's first start: nothing left in the update folder but state and log.
+    Running next = runApp(updateEnv());
+    ASSERT_TRUE(next.wnd);
+    EXPECT_EQ(updateFiles(), (std::vector<std::wstring>{L"install.log", L"state.txt"}));
+    EXPECT_EQ(state().ready, "");
+    closeApp(next);
+    EXPECT_EQ(updateFiles(), (std::vector<std::wstring>{L"install.log", L"state.txt"}));
+}
+
+TEST(UpdateInstall, MissedCloseInstallsAtTheNextStartAndOpensTheNewVersion) {
+    installForReal();
+    Running app = startLoaded();
+    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    kill(app.proc);
+    Proc again = startApp(updateEnv());
+    EXPECT_TRUE(exitsWith(again, 0));
+    ASSERT_TRUE(waitFor([] { return installerExit() == 0; }, seenInstall));
+    EXPECT_EQ(displayVersion(), L"1.4");
+    // --launch: the installed new version opens by itself.
+    HWND wnd = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto windows = topWindows(0, L"VLApp");
+            wnd = windows.empty() ? nullptr : windows[0];
+            return wnd && IsWindowVisible(wnd);
+        },
+        seenInstall));
+    EXPECT_TRUE(waitFor([] { return updateFiles() == std::vector<std::wstring>{L"install.log", L"state.txt"}; },
+                        seenInstall));
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    PostMessageW(wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
+    CloseHandle(h);
+}
+
+} // namespace real
+
 } // namespace
