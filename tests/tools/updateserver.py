@@ -9,7 +9,8 @@ environment, and ends with COMMAND's status; it stops serving by itself after SE
 (default 170) even if COMMAND never ends, and then ends COMMAND.
 
 What it answers is what the test wrote in ROOT/files: a GET of /NAME sends the file
-NAME, unless NAME.how says otherwise, in one line:
+NAME, unless NAME.how says otherwise, in lines such as these (slow and cut go with
+expand or sign):
   status N          answers N with a short body
   redirect URL      answers 302 with Location URL
   cut N             announces the whole file, sends its first N bytes, and closes
@@ -92,36 +93,38 @@ def main():
             with lock, open(log, "a") as f:
                 f.write(f"GET /{name} {self.headers.get('User-Agent', '')}\n")
             path = os.path.join(files, name)
-            how = ""
+            how = {}
             if "/" not in name and os.path.isfile(path + ".how"):
-                how = open(path + ".how").read().strip()
-            verb, _, value = how.partition(" ")
-            if verb == "status":
-                self.answer(int(value), b"failed\n")
-            elif verb == "redirect":
-                self.answer(302, b"", [("Location", value)])
+                for line in open(path + ".how").read().splitlines():
+                    verb, _, value = line.strip().partition(" ")
+                    how[verb] = value
+            if "status" in how:
+                self.answer(int(how["status"]), b"failed\n")
+            elif "redirect" in how:
+                self.answer(302, b"", [("Location", how["redirect"])])
             elif "/" in name or not os.path.isfile(path):
                 self.answer(404, b"not found\n")
             else:
                 body = open(path, "rb").read()
-                if verb in ("expand", "sign"):
+                if "expand" in how or "sign" in how:
                     body = expanded(body.decode(), files, address).encode()
-                if verb == "sign":
-                    body = signed(body.decode(), value).encode()
+                if "sign" in how:
+                    body = signed(body.decode(), how["sign"]).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "application/octet-stream")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                if verb == "cut":
-                    self.wfile.write(body[:int(value)])
+                if "cut" in how:
+                    self.wfile.write(body[:int(how["cut"])])
                     self.wfile.flush()
                     self.close_connection = True
                     return
-                step = 1024 if verb == "slow" else len(body) or 1
+                step = 1024 if "slow" in how else len(body) or 1
                 for at in range(0, len(body), step):
-                    if verb == "slow":
-                        time.sleep(int(value) / 1000)
+                    if "slow" in how:
+                        time.sleep(int(how["slow"]) / 1000)
                     self.wfile.write(body[at:at + step])
+                    self.wfile.flush()
 
         def answer(self, status, body, headers=()):
             self.send_response(status)

@@ -241,6 +241,15 @@ const Refusal refusals[] = {
      2, true},
     {"ManifestRedirectToHttp", [] { serve("update.txt", "", "redirect " + server() + "/real.txt"); }, 1, true},
     {"Status500", [] { serve("update.txt", "", "status 500"); }, 1, true},
+    // A good manifest of 3 KB at 11 s a kilobyte: not all there within the 30 s it has.
+    {"ManifestTooSlow",
+     [] {
+         serveRelease();
+         std::string pad;
+         for (int i = 0; i < 7; i++) pad += "pad " + std::string(340, 'p') + "\n";
+         serve("update.txt", manifest("1.4", pad), "sign first\nslow 11000");
+     },
+     1, true},
     {"Missing", [] {}, 1, true},
 };
 
@@ -252,7 +261,8 @@ TEST_P(Refused, NothingDownloadedInstalledOrLeft) {
     r.serveIt();
     Running app = startLoaded();
     ASSERT_TRUE(app.wnd);
-    ASSERT_TRUE(waitFor(checked, seenRequests));
+    // A slow manifest is given up on after its 30 s.
+    ASSERT_TRUE(waitFor(checked, seenRequests, 60s));
     EXPECT_EQ(requests().size(), r.requests) << seenRequests();
     UpdateState s = state();
     EXPECT_EQ(s.failures, r.failure ? 1 : 0);
