@@ -394,47 +394,58 @@ INSTANTIATE_TEST_SUITE_P(Update, AfterInstall,
                                          Outcome{"AnotherInstallerRan", "12:00:00 exit 1618\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A build without VELMORA_UPDATE_URL (the release build, as configured for the suite)
-// never loads WinHTTP and asks nothing; the update build loads nothing new up to the page
-// load, and WinHTTP only for its check.
-struct Watched {
-    const char* name;
-    bool updates;
+// The DLLs a start of the installed app loads up to its view being set up, and then,
+// once its page has loaded, until `after` holds (or its deadline passes).
+struct Loaded {
+    std::vector<std::wstring> atStart, afterPage;
 };
-void PrintTo(const Watched& w, std::ostream* os) { *os << w.name; }
-
-class Loads : public testing::TestWithParam<Watched> {};
-
-TEST_P(Loads, NoNetworkLibraryBeforeThePageLoaded) {
-    const bool updates = GetParam().updates;
-    installApp("", "kmr", updates ? updatesExe : velmoraExe());
-    serveRelease();
+Loaded watchLoads(const std::wstring& from, const std::function<bool(const std::vector<std::wstring>&)>& after,
+                  Ms patienceAfter) {
+    installApp("", "kmr", from);
     std::map<std::wstring, std::wstring> env = updateEnv();
     env.insert({{L"LOCALAPPDATA", lad}, {L"ProgramFiles", pf}, {L"ProgramFiles(x86)", L""}});
+    rt::clearLog(runtime);
     LoadWatch watch(exe, {}, env);
-    ASSERT_TRUE(watch.proc.handle);
-    auto has = [&](const wchar_t* dll) {
-        auto loaded = watch.loaded();
-        return std::find(loaded.begin(), loaded.end(), dll) != loaded.end();
-    };
-    auto seen = [&] {
-        std::string names;
-        for (const std::wstring& n : watch.loaded()) names += " " + narrow(n);
-        return "loaded:" + names + "\n" + seenRequests();
-    };
-    ASSERT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }, seenLog));
-    EXPECT_FALSE(has(L"winhttp.dll")) << seen();
-    EXPECT_FALSE(has(L"bcrypt.dll")) << seen();
-    ASSERT_TRUE(rt::fire(watch.proc.pid, runtime, "navigated"));
-    if (updates) {
-        EXPECT_TRUE(waitFor([&] { return has(L"winhttp.dll") && checked(); }, seen));
-    } else {
-        EXPECT_FALSE(waitUntil([&] { return has(L"winhttp.dll") || !requests().empty(); }, delay * 20)) << seen();
-    }
+    Loaded l;
+    EXPECT_TRUE(watch.proc.handle);
+    EXPECT_TRUE(waitFor([] { return rt::count(runtime, "controller.MoveFocus 0") >= 1; }, seenLog));
+    l.atStart = watch.loaded();
+    EXPECT_TRUE(rt::fire(watch.proc.pid, runtime, "navigated"));
+    waitUntil([&] { return after(watch.loaded()); }, patienceAfter);
+    l.afterPage = watch.loaded();
+    return l;
 }
 
-INSTANTIATE_TEST_SUITE_P(Update, Loads, testing::Values(Watched{"ReleaseBuild", false}, Watched{"UpdateBuild", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+bool has(const std::vector<std::wstring>& loaded, const wchar_t* dll) {
+    return std::find(loaded.begin(), loaded.end(), dll) != loaded.end();
+}
+
+std::string names(const std::vector<std::wstring>& loaded) {
+    std::string out;
+    for (const std::wstring& n : loaded) out += " " + narrow(n);
+    return out;
+}
+
+// A build without VELMORA_UPDATE_URL (the release build, as configured for the suite)
+// never loads WinHTTP and asks nothing, also well after its page loaded; the update build
+// loads no DLL the release does not up to its view being set up, and WinHTTP and BCrypt
+// only for its check.
+TEST(Update, ReleaseBuildNeverLoadsWinHttpAndUpdateBuildOnlyAfterThePageLoaded) {
+    Loaded release = watchLoads(
+        velmoraExe(), [](const auto& loaded) { return has(loaded, L"winhttp.dll") || !requests().empty(); },
+        delay * 20);
+    EXPECT_FALSE(has(release.afterPage, L"winhttp.dll")) << names(release.afterPage);
+    EXPECT_TRUE(requests().empty()) << seenRequests();
+    Loaded updating = watchLoads(
+        updatesExe, [](const auto& loaded) { return has(loaded, L"winhttp.dll") && checked(); }, patience);
+    std::vector<std::wstring> added;
+    for (const std::wstring& dll : updating.atStart)
+        if (!has(release.atStart, dll.c_str())) added.push_back(dll);
+    EXPECT_EQ(names(added), "") << "release:" << names(release.atStart) << "\nupdate build:" << names(updating.atStart);
+    EXPECT_TRUE(has(updating.afterPage, L"winhttp.dll")) << names(updating.afterPage) << "\n" << seenRequests();
+    EXPECT_TRUE(checked()) << seenRequests();
+}
+
 
 // With the real silent installer: the app installed as a user installs it, a newer
 // release (the update build as version 1.4) served, and the close installs it.
@@ -462,9 +473,11 @@ std::string seenInstall() {
 }
 
 // The update build installed silently into appDir, with the stand-in runtime.
-void installForReal() {
+void installForReal(const std::vector<std::wstring>& more = {}) {
     ASSERT_TRUE(copyTo(updatesExe, setup));
-    Proc p = start(setup, {L"--silent", L"--lang=kmr", L"--dir=" + appDir}, {{L"LOCALAPPDATA", lad}});
+    std::vector<std::wstring> args = {L"--silent", L"--lang=kmr", L"--dir=" + appDir};
+    args.insert(args.end(), more.begin(), more.end());
+    Proc p = start(setup, args, {{L"LOCALAPPDATA", lad}});
     ASSERT_TRUE(exitsWith(p, 0));
     ASSERT_EQ(displayVersion(), widen(appVersion));
     ASSERT_TRUE(rt::install(runtime));
@@ -479,11 +492,13 @@ TEST(UpdateInstall, NewerReleaseIsInstalledOnCloseAndItsFirstStartCleansUp) {
     ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
     closeApp(app);
     const std::string placeBefore = readBytes(windowFile).value_or("(none)");
+    const std::string zoomBefore = readBytes(zoomFile).value_or("(none)");
     ASSERT_TRUE(waitFor([] { return installerExit() == 0; }, seenInstall));
     EXPECT_EQ(displayVersion(), L"1.4");
     EXPECT_TRUE(readBytes(exe) == readBytes(nextExe)) << "the installed executable is not the new release";
     // Its window and zoom are the app's as it closed.
     EXPECT_EQ(readBytes(windowFile).value_or("(none)"), placeBefore);
+    EXPECT_EQ(readBytes(zoomFile).value_or("(none)"), zoomBefore);
     // The new version's first start: nothing left in the update folder but state and log.
     Running next = runApp(updateEnv());
     ASSERT_TRUE(next.wnd);
@@ -519,6 +534,16 @@ TEST(UpdateInstall, MissedCloseInstallsAtTheNextStartAndOpensTheNewVersion) {
     PostMessageW(wnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
     CloseHandle(h);
+}
+
+// Installed with --no-updates: the app never asks.
+TEST(UpdateInstall, NoUpdatesSwitchMakesNoRequest) {
+    installForReal({L"--no-updates"});
+    Running app = startLoaded();
+    ASSERT_TRUE(app.wnd);
+    EXPECT_FALSE(waitUntil([] { return !requests().empty(); }, delay * 4)) << seenRequests();
+    closeApp(app);
+    EXPECT_TRUE(requests().empty()) << seenRequests();
 }
 
 } // namespace real
