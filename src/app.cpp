@@ -40,6 +40,8 @@ std::vector<uint64_t> rendererExits, browserExits;
 // reload may fall due.
 Hang hang;
 constexpr UINT_PTR hangTimer = 2;
+// The moments of the opens in the default browser that the main view's navigations made.
+std::vector<uint64_t> browserOpens;
 // The language the runtime tells the service, from the installation's marker.
 std::string language;
 // The runtime's entry point as last loaded, and whether its start in progress was given
@@ -103,7 +105,7 @@ void CALLBACK hangChecked(HWND, UINT, UINT_PTR, DWORD);
 // Reloads a hang that has gone on long enough, and looks again when it may.
 void checkHang() {
     uint64_t now = GetTickCount64();
-    if (hangReloadDue(hang, now)) comCall(webview, slot::Reload);
+    if (hangReloadDue(hang, now)) reloadMainView();
     if (auto wait = hangNextCheck(hang, now)) SetTimer(appWnd, hangTimer, static_cast<UINT>(*wait), hangChecked);
     else KillTimer(appWnd, hangTimer);
 }
@@ -164,6 +166,8 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
             comCall(settings, slot::put_IsStatusBarEnabled, FALSE);
             offerSavedPasswords(settings);
         }
+        // Before the first navigation, which the rule sees too.
+        comCall(webview, slot::add_NavigationStarting, newHandler(navigationStarting), &token);
         comCall(webview, slot::add_NewWindowRequested, newHandler(newWindowRequested), &token);
         comCall(webview, slot::add_DocumentTitleChanged, newHandler(titleChanged), &token);
         comCall(webview, slot::Navigate, static_cast<const wchar_t*>(u16(homeUrl)));
@@ -181,15 +185,31 @@ intptr_t controllerCreated(void*, void* error, void* ctl) {
     return S_OK;
 }
 
+intptr_t navigationStarting(void*, void*, void* args) {
+    // Every main view's, the current one or one given up, since a stranger's page would
+    // be shown in either.
+    if (ownPageStarting()) return S_OK;
+    auto uri = comString(args, slot::navStarting_get_Uri);
+    if (uri && staysInApp(*uri, homeUrl, siteHost, popupHosts)) return S_OK;
+    comCall(args, slot::navStarting_put_Cancel, TRUE);
+    // Other schemes could start any program registered for them.
+    if (uri && isWebAddress(*uri) && !appEnding() && mayOpenInBrowser(browserOpens, GetTickCount64()))
+        ShellExecuteW(nullptr, L"open", u16(*uri), nullptr, nullptr, SW_SHOWNORMAL);
+    return S_OK;
+}
+
 intptr_t newWindowRequested(void*, void*, void* args) {
-    if (auto uri = comString(args, slot::newWindow_get_Uri)) {
+    // A window a script opened by itself goes nowhere: only the user's own click may
+    // reach the browser or a pop-up.
+    BOOL byUser = FALSE;
+    comCall(args, slot::newWindow_get_IsUserInitiated, &byUser);
+    auto uri = byUser ? comString(args, slot::newWindow_get_Uri) : std::nullopt;
+    if (uri && !appEnding()) {
         const std::string& address = *uri;
-        if (!appEnding()) {
-            // A page of the hosts the build names gets a window of the app, on its profile.
-            if (opensInPopup(address, popupHosts) && openPopup(args, newWindowRequested)) return S_OK;
-            // Other schemes could start any program registered for them.
-            if (isWebAddress(address)) ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
-        }
+        // A page of the hosts the build names gets a window of the app, on its profile.
+        if (opensInPopup(address, popupHosts) && openPopup(args, newWindowRequested)) return S_OK;
+        // Other schemes could start any program registered for them.
+        if (isWebAddress(address)) ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
     }
     comCall(args, slot::newWindow_put_Handled, TRUE);
     return S_OK;
@@ -225,7 +245,7 @@ intptr_t processFailed(void*, void* sender, void* args) {
         else restartRuntime();
     } else if (kind == renderExited) {
         if (failedTooOften(rendererExits, now, 3)) fallBack();
-        else comCall(webview, slot::Reload);
+        else reloadMainView();
     } else if (kind == renderUnresponsive) {
         // Reported again and again until the page answers: one hang, never a failure.
         hangReported(hang, now);

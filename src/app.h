@@ -17,7 +17,12 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // Completion and event handlers handed to the runtime.
 intptr_t envCreated(void* self, void* error, void* environment);
 intptr_t controllerCreated(void* self, void* error, void* ctl);
-// Web addresses go to the default browser, unless the app is ending.
+// A top-level navigation of the main view (each redirect again) that would leave the
+// service's hosts and the pop-up hosts is cancelled; a web address among them goes to the
+// default browser instead, at most three in ten seconds. The own offline page is let be.
+intptr_t navigationStarting(void* self, void* sender, void* args);
+// Requests the user made: web addresses go to the default browser (or a pop-up, for the
+// pop-up hosts), unless the app is ending. Those a script made go nowhere.
 intptr_t newWindowRequested(void* self, void* sender, void* args);
 intptr_t titleChanged(void* self, void* sender, void* unused);
 // A navigation of the view completed: the page answers again (a hang is over), and the

@@ -17,6 +17,8 @@ constexpr UINT msgDone = WM_APP + 2;
 
 // The uninstall entry under HKEY_CURRENT_USER, written here and removed by uninstall.
 inline constexpr const char* uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+// The user's own settings under HKEY_CURRENT_USER (Updates: 0 turns the update checks off).
+inline constexpr const char* settingsKey = "Software\\Velmora";
 
 // Why an install failed, as the user is told: the folder cannot take an installation
 // (another one is to be chosen), or the disk is full, a file is held by another program,

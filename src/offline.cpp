@@ -24,12 +24,15 @@ bool offline;            // the own page stands in for the service
 std::string address;     // what is tried again
 uint32_t wait;           // the last wait, in seconds
 uint32_t second = 1000;   // how long a second of waiting lasts, in ms
+// Own pages handed to the view whose navigations have not started yet.
+int ownPagesAsked;
 
 std::string source() { return webview ? comString(webview, slot::get_Source).value_or("") : ""; }
 
 void tryNow() {
     if (!offline || appEnding() || !webview) return;
     KillTimer(appWnd, retryTimer);
+    ownPagesAsked = 0;
     comCall(webview, slot::Navigate, static_cast<const wchar_t*>(u16(address)));
 }
 
@@ -40,6 +43,12 @@ void CALLBACK retryDue(HWND, UINT, UINT_PTR, DWORD) {
 
 void schedule() { SetTimer(appWnd, retryTimer, wait * second, retryDue); }
 
+// The own page in the main view; the rule on navigations lets its start go.
+void showOwnPage() {
+    ownPagesAsked++;
+    comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
+}
+
 // The address that failed gets the app's page in its place, and a try later.
 void failed(const std::string& at) {
     // The own page's origin is about:blank: a failure seen there is of what it stands for.
@@ -47,7 +56,7 @@ void failed(const std::string& at) {
     if (address.empty()) address = homeUrl;
     wait = nextRetryWait(offline ? wait : 0);
     offline = true;
-    comCall(webview, slot::NavigateToString, static_cast<const wchar_t*>(u16(offlinePage(curLang, siteHost))));
+    showOwnPage();
     schedule();
 }
 
@@ -73,6 +82,22 @@ void mainViewNavigated(void* args) {
     KillTimer(appWnd, retryTimer);
 }
 
+void reloadMainView() {
+    if (!offline) {
+        comCall(webview, slot::Reload);
+        return;
+    }
+    // A try under way ends with it: the next one is due after the wait.
+    showOwnPage();
+    schedule();
+}
+
+bool ownPageStarting() {
+    if (ownPagesAsked == 0) return false;
+    ownPagesAsked--;
+    return true;
+}
+
 intptr_t webMessageReceived(void*, void* sender, void* args) {
     if (sender == webview && comString(args, slot::message_TryGetWebMessageAsString) == retryMessage) tryNow();
     return S_OK;
@@ -82,6 +107,7 @@ void appActivated() { tryNow(); }
 
 void forgetConnection() {
     offline = false;
+    ownPagesAsked = 0;
     wait = 0;
     KillTimer(appWnd, retryTimer);
 }

@@ -13,6 +13,15 @@ void initReconnect();
 // double up to a minute; the first navigation that ends otherwise after that (the
 // service answered) ends the tries. The own page's own completion changes nothing.
 void mainViewNavigated(void* args);
+// A navigation of the main view is starting: true when it is the own page the app has
+// just handed the view, whatever address the runtime gives it (about:blank, a data:
+// address). Each page handed over answers for the first navigation after it; the app's
+// own next try answers for none left over.
+bool ownPageStarting();
+// Loads the main view's page again (its renderer ended or hung): the own page, while it
+// stands in for the service, is handed over anew, since its reload would be a navigation
+// the rule refuses.
+void reloadMainView();
 // Handler: a page posted a message; the own page's button asks for a try at once.
 intptr_t webMessageReceived(void* self, void* sender, void* args);
 // The user brought the window to the front: a try at once, while the service cannot be

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "install.h"
 #include "paths.h"
 #include "unicode.h"
 #include "win.h"
@@ -47,9 +48,19 @@ bool isCopy(HANDLE process, const std::vector<std::string>& images) {
     return false;
 }
 
+std::string uninstallerMark(DWORD pid) { return "Local\\Velmora.uninstaller." + std::to_string(uint32_t(pid)); }
+
+HANDLE ownMark;
+
+bool isUninstaller(DWORD pid) {
+    HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, u16(uninstallerMark(pid)));
+    if (m) CloseHandle(m);
+    return m != nullptr;
+}
+
 // Other processes of these images, each opened to be waited on and nothing more. Only
 // a process whose image has one of the images' names is opened at all.
-std::vector<Copy> findCopies(const std::vector<std::string>& images) {
+std::vector<Copy> findCopies(const std::vector<std::string>& images, bool skipUninstallers) {
     std::vector<Copy> out;
     const std::vector<std::string> names = imageNames(images);
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -60,6 +71,7 @@ std::vector<Copy> findCopies(const std::vector<std::string>& images) {
         if (pe.th32ProcessID == GetCurrentProcessId()) continue;
         std::string name = foldCase(baseName(wstr(pe.szExeFile)));
         if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+        if (skipUninstallers && isUninstaller(pe.th32ProcessID)) continue;
         HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pe.th32ProcessID);
         if (!p) continue;
         if (isCopy(p, images)) out.push_back({pe.th32ProcessID, p, false});
@@ -82,15 +94,43 @@ bool askToClose(DWORD pid) {
 
 } // namespace
 
-bool closeRunningCopies(const std::vector<std::string>& images) {
-    std::vector<std::string> present;
+std::vector<std::string> installationImages(const std::string& dir) {
+    std::vector<std::string> images = asideFiles(dir);
+    images.push_back(joinPath(dir, "Velmora.exe"));
+    return images;
+}
+
+void markAsUninstaller() {
+    if (!ownMark) ownMark = CreateMutexW(nullptr, FALSE, u16(uninstallerMark(GetCurrentProcessId())));
+}
+
+namespace {
+
+// The images that exist, in present; false when one lies on a network volume.
+bool presentImages(const std::vector<std::string>& images, std::vector<std::string>& present) {
     for (const std::string& i : images) {
         if (onNetworkVolume(i)) return false;
         if (isFile(i)) present.push_back(i);
     }
+    return true;
+}
+
+} // namespace
+
+bool copiesRunning(const std::vector<std::string>& images) {
+    std::vector<std::string> present;
+    if (!presentImages(images, present) || present.empty()) return false;
+    std::vector<Copy> copies = findCopies(present, false);
+    for (const Copy& c : copies) CloseHandle(c.handle);
+    return !copies.empty();
+}
+
+bool closeRunningCopies(const std::vector<std::string>& images, bool skipUninstallers) {
+    std::vector<std::string> present;
+    if (!presentImages(images, present)) return false;
     // Nothing installed: nothing can run from it, and no process need be looked at.
     if (present.empty()) return true;
-    std::vector<Copy> copies = findCopies(present);
+    std::vector<Copy> copies = findCopies(present, skipUninstallers);
     for (Copy& c : copies) c.asked = askToClose(c.pid);
     // One deadline for all: they close side by side.
     ULONGLONG until = GetTickCount64() + 10000;

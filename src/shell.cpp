@@ -22,7 +22,7 @@ namespace {
 enum : int {
     slotQueryInterface = 0,
     slotRelease = 2,
-    slotGetPath = 3,
+    slotGetIDList = 4,
     slotLoad = 5,
     slotSetDescription = 7,
     slotSetWorkingDirectory = 9,
@@ -61,17 +61,22 @@ bool makeShortcut(const std::string& link, const std::string& target, const std:
 
 std::string shortcutTarget(const std::string& link) {
     U16 path = u16(link);
+    if (!path) return {};
     void* shellLink = nullptr;
-    if (!path || CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &shellLink) != S_OK ||
+    if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, &shellLink) != S_OK ||
         !shellLink)
         return {};
     std::string target;
     void* file = nullptr;
     if (comCall(shellLink, slotQueryInterface, &IID_IPersistFile, &file) == S_OK && file) {
-        wchar_t buf[MAX_PATH + 1] = {};
-        if (comCall(file, slotLoad, static_cast<const wchar_t*>(path), STGM_READ) == S_OK &&
-            comCall(shellLink, slotGetPath, buf, MAX_PATH + 1, static_cast<void*>(nullptr), 0) == S_OK)
+        PIDLIST_ABSOLUTE ids = nullptr;
+        wchar_t buf[MAX_PATH] = {};
+        // The path kept beside the item list is in the ANSI code page, which cannot spell
+        // every folder; the list holds the real one. Neither is resolved on disk.
+        if (comCall(file, slotLoad, static_cast<const wchar_t*>(path), DWORD(STGM_READ)) == S_OK &&
+            comCall(shellLink, slotGetIDList, &ids) == S_OK && ids && SHGetPathFromIDListW(ids, buf))
             target = wstr(buf);
+        CoTaskMemFree(ids);
         comCall(file, slotRelease);
     }
     comCall(shellLink, slotRelease);

@@ -14,8 +14,8 @@ std::string knownFolder(GUID id);
 // calling thread. True only when the file was saved.
 bool makeShortcut(const std::string& link, const std::string& target, const std::string& args,
                   const std::string& workDir, const std::string& icon, const std::string& description);
-// The program a .lnk starts, read back through the shell's link object (COM initialised
-// on the calling thread); empty when it cannot be read.
+// The file a .lnk points at, as its item list names it, without looking for it on disk;
+// empty when the file is no shortcut or points at no file. COM must be initialised.
 std::string shortcutTarget(const std::string& link);
 
 // Creates or opens a key under HKEY_CURRENT_USER (missing parents too); null on

@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "setupargs.h"
 #include "setuplock.h"
+#include "setuplog.h"
 #include "ui.h"
 #include "unicode.h"
 #include "unattended.h"
@@ -51,6 +52,14 @@ std::vector<std::string> arguments() {
 
 int runInstaller(const std::vector<std::string>& args) {
     SetupOptions options = parseSetupArgs(args);
+    if (options.silent && options.uninstall) {
+        // No marker beside this copy: nothing installed here to remove, which is what
+        // was asked for. Installing instead would be the opposite.
+        openSetupLog(options.log.value_or(""));
+        setupLog({"nothing to uninstall: no installation beside ", exePath()});
+        setupLog({"exit 0"});
+        return exitOk;
+    }
     if (options.silent) return runSilentInstall(options);
     // A second wizard would install into the same places at the same time.
     if (!claimSetup()) {
@@ -81,6 +90,8 @@ int runRole() {
     if (role == Role::installer) return runInstaller(args);
     if (langs.count(*code)) curLang = langs[*code];
     if (role == Role::uninstaller) {
+        SetupOptions options = parseSetupArgs(args);
+        if (options.silent) return uninstallSilently(dir, options);
         uninstall(dir);
         return 0;
     }

@@ -101,7 +101,7 @@ int runSilentInstall(const SetupOptions& options) {
         return finish(exitCodeOf(r));
     }
     if (options.noUpdates) {
-        if (HKEY key = regOpen("Software\\Velmora")) {
+        if (HKEY key = regOpen(settingsKey)) {
             regSetDword(key, "Updates", 0);
             RegCloseKey(key);
             setupLog({"updates turned off"});

@@ -18,6 +18,16 @@ bool isLabel(std::string_view l) {
     return true;
 }
 
+// The domain itself or a name below it (one more label at least, before a dot).
+bool isSubdomain(std::string_view host, std::string_view domain) {
+    return !domain.empty() && host.size() > domain.size() + 1 && host[host.size() - domain.size() - 1] == '.' &&
+           sameLetters(host.substr(host.size() - domain.size()), domain);
+}
+
+bool inDomain(std::string_view host, std::string_view domain) {
+    return !domain.empty() && (sameLetters(host, domain) || isSubdomain(host, domain));
+}
+
 } // namespace
 
 bool isWebAddress(std::string_view address) {
@@ -55,10 +65,7 @@ bool hostListed(std::string_view host, std::string_view list) {
         std::string_view entry = list.substr(0, comma);
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         if (entry.starts_with("*.")) {
-            std::string_view domain = entry.substr(1); // ".domain"
-            if (domain.size() > 1 && host.size() > domain.size() &&
-                sameLetters(host.substr(host.size() - domain.size()), domain))
-                return true;
+            if (isSubdomain(host, entry.substr(2))) return true;
         } else if (!entry.empty() && sameLetters(host, entry)) {
             return true;
         }
@@ -69,4 +76,19 @@ bool hostListed(std::string_view host, std::string_view list) {
 bool opensInPopup(std::string_view address, std::string_view list) {
     auto host = httpsHost(address);
     return host && hostListed(*host, list);
+}
+
+bool staysInApp(std::string_view address, std::string_view homeUrl, std::string_view siteHost,
+                std::string_view popupList) {
+    auto host = httpsHost(address);
+    if (!host) return false;
+    auto home = httpsHost(homeUrl);
+    return (home && inDomain(*host, *home)) || inDomain(*host, siteHost) || hostListed(*host, popupList);
+}
+
+bool mayOpenInBrowser(std::vector<uint64_t>& opened, uint64_t now) {
+    std::erase_if(opened, [&](uint64_t t) { return now - t >= browserOpenSpan; });
+    if (opened.size() >= mostBrowserOpens) return false;
+    opened.push_back(now);
+    return true;
 }

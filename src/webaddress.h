@@ -1,10 +1,12 @@
-// Web addresses: which ones may leave the app, and which open in a pop-up window of the
-// app. No Windows header here, so that this unit also builds natively (sanitizers,
-// fuzzing).
+// Web addresses: which ones may leave the app (and how often), which stay in its window,
+// and which open in a pop-up window of the app. No Windows header here, so that this
+// unit also builds natively (sanitizers, fuzzing).
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Only these addresses may leave the app for the default browser: exactly "http://"
 // or "https://" at the start, in lower case.
@@ -26,3 +28,18 @@ bool hostListed(std::string_view host, std::string_view list);
 // Whether a page's request for a new window at this address opens in a pop-up window of
 // the app: an https address whose host is on the list.
 bool opensInPopup(std::string_view address, std::string_view list);
+// Whether a top-level navigation of the app's window to this address stays in it: an
+// https address whose host is the home address's host or siteHost, either of them with
+// its subdomains, or on the pop-up list. Anything else would show a stranger's page in
+// a window with no address bar that saves passwords.
+bool staysInApp(std::string_view address, std::string_view homeUrl, std::string_view siteHost,
+                std::string_view popupList);
+
+// Opens in the default browser that the app's window passes on: at most this many in any
+// window of this many milliseconds, so that a page cannot open a storm of tabs.
+inline constexpr size_t mostBrowserOpens = 3;
+inline constexpr uint64_t browserOpenSpan = 10000;
+// Whether an open asked for at `now` (milliseconds) may go ahead, given the moments of
+// the opens that went ahead before it in `opened`, which keeps those of the last span
+// and gains `now` when the answer is yes. One refused is not counted.
+bool mayOpenInBrowser(std::vector<uint64_t>& opened, uint64_t now);

@@ -41,6 +41,7 @@ inline constexpr int get_Settings = 3;             // (out settings)
 inline constexpr int get_Source = 4;               // (out string, freed with CoTaskMemFree)
 inline constexpr int Navigate = 5;                 // (UTF-16 address)
 inline constexpr int NavigateToString = 6;         // (UTF-16 page; at most 2 MB; its origin is about:blank)
+inline constexpr int add_NavigationStarting = 7;   // the main frame's navigations, each redirect again
 inline constexpr int add_NavigationCompleted = 15;
 inline constexpr int add_ProcessFailed = 25;
 inline constexpr int Reload = 31;
@@ -62,6 +63,7 @@ inline constexpr int put_IsGeneralAutofillEnabled = 28;  // (BOOL)
 inline constexpr int newWindow_get_Uri = 3; // (out string, freed with CoTaskMemFree)
 inline constexpr int newWindow_put_NewWindow = 4; // (web view; one not yet navigated, of the same environment)
 inline constexpr int newWindow_put_Handled = 6;
+inline constexpr int newWindow_get_IsUserInitiated = 8; // (out BOOL; false for a window a script opened)
 inline constexpr int newWindow_GetDeferral = 9;       // (out deferral)
 inline constexpr int newWindow_get_WindowFeatures = 10; // (out window features)
 // A deferral.
@@ -71,6 +73,20 @@ inline constexpr int deferral_Complete = 3;
 inline constexpr int features_get_HasSize = 4; // (out BOOL)
 inline constexpr int features_get_Height = 7;  // (out 32-bit unsigned)
 inline constexpr int features_get_Width = 8;   // (out 32-bit unsigned)
+
+// Arguments of a navigation starting (ICoreWebView2NavigationStartingEventArgs: Uri,
+// IsUserInitiated, IsRedirected, RequestHeaders, Cancel's get and put, NavigationId).
+// These slots, add_NavigationStarting and the new-window request's IsUserInitiated
+// follow Microsoft's reference pages (learn.microsoft.com, webview2/reference/win32:
+// icorewebview2, icorewebview2navigationstartingeventargs,
+// icorewebview2newwindowrequestedeventargs; github.com/MicrosoftDocs/edge-developer)
+// for the members, and for their order the Go binding (pkg/edge: ICoreWebView2.go,
+// ICoreWebView2NavigationStartingEventArgs.go, ICoreWebView2NewWindowRequestedEventArgs.go),
+// checked against the C# bindings github.com/kant2002/WinFormsComInterop
+// (facades/Microsoft.Web.WebView2.Core/Raw) and github.com/ITAgnesmeyer/Diga.WebView2
+// (Diga.WebView2.Interop), whose dispatch ids count the same slots.
+inline constexpr int navStarting_get_Uri = 3;    // (out string, freed with CoTaskMemFree)
+inline constexpr int navStarting_put_Cancel = 8; // (BOOL)
 
 // Arguments of a completed navigation.
 inline constexpr int navigation_get_IsSuccess = 3;      // (out BOOL)

@@ -11,17 +11,33 @@
 #include "install.h"
 #include "lang.h"
 #include "paths.h"
+#include "running.h"
 #include "ui.h"
 #include "win.h"
 
 int page;
 std::string installDir;
 bool installing;
-HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn;
+HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn, runLbl;
 
 namespace {
 
-constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104;
+constexpr int idBack = 101, idNext = 102, idCancel = 103, idBrowse = 104, idRunning = 105;
+// The timer that looks again, while the folder page shows, for a copy that runs from
+// the proposed folder: one may start or end at any moment.
+constexpr UINT_PTR runningTimer = 1;
+
+// Shows the line that says the install will close the app, only while a copy runs from
+// the folder the box proposes (as the install would take it): its Velmora.exe or one an
+// upgrade set aside. A folder on a network volume is never looked into.
+void updateRunning() {
+    bool runs = false;
+    if (page == 1) {
+        auto folder = installFolder(getText(dirEdit));
+        runs = folder && !onNetworkVolume(*folder) && copiesRunning(installationImages(*folder));
+    }
+    show(runLbl, runs);
+}
 
 DWORD WINAPI runJob(void* p) {
     InstallJob* job = static_cast<InstallJob*>(p);
@@ -85,6 +101,12 @@ void fitLayout() {
     for (auto [text, first] : pages) dy = std::max(dy, top + textHeight(bodyLbl, *text) - int(placeOf(first).top));
     lower({dirEdit, browseBtn, deskChk, progBar, launchChk}, dy, footer);
     growDown(bodyLbl, {l.WelcomeBody, l.FolderBody, l.InstallingBody, l.DoneBody}, {}, footer);
+    // The running-app line fills the room between the desktop box, wherever that went,
+    // and the footer.
+    RECT r = placeOf(runLbl);
+    r.top = placeOf(deskChk).bottom + scaled(6);
+    r.bottom = std::max(r.top, LONG(footer - scaled(4)));
+    place(runLbl, r);
 }
 
 // Only a folder that cannot take an installation asks for another one; the other
@@ -170,6 +192,9 @@ void setPage(int n) {
     setText(nextBtn, *texts[n][2]);
     if (n == 2) SendMessageW(progBar, PBM_SETPOS, 0, 0);
     else SetFocus(nextBtn);
+    updateRunning();
+    if (n == 1) SetTimer(wizWnd, runningTimer, 1000, nullptr);
+    else KillTimer(wizWnd, runningTimer);
 }
 
 void browseFolder() {
@@ -202,7 +227,11 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         else askCancel();
         return 0;
     case WM_COMMAND:
-        command(LOWORD(wp));
+        if (reinterpret_cast<HWND>(lp) == dirEdit && HIWORD(wp) == EN_CHANGE) updateRunning();
+        else command(LOWORD(wp));
+        return 0;
+    case WM_TIMER:
+        if (wp == runningTimer) updateRunning();
         return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
@@ -252,6 +281,10 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     // Under every other control, so that they are the ones that clip it. It takes no
     // Tab stop, so the Tab order stays that of creation.
     SetWindowPos(bodyLbl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Above the body text, whose box may reach down to it.
+    runLbl = child(wizWnd, "STATIC", curLang.FolderRunning, 0, 28, 290, 484, 44, idRunning, fontBody);
+    SetWindowPos(runLbl, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    show(runLbl, false);
     fitLayout();
     setPage(0);
     ShowWindow(wizWnd, SW_SHOW);

@@ -11,6 +11,8 @@ extern int page;
 extern std::string installDir;
 extern bool installing;
 extern HWND headLbl, bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk, backBtn, nextBtn, cancelBtn;
+// The folder page's line that says the install will close the running app.
+extern HWND runLbl;
 
 // Builds the wizard in curLang and runs it until its window is destroyed. A folder or a
 // desktop choice given on the command line stands in for the proposed one.

@@ -32,7 +32,7 @@ ALLOWED_IMPORTS = {
         GetProcAddress GetShortPathNameW GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
         GetTempPathW GetTickCount64 GetWindowsDirectoryW InitializeCriticalSection
         InitOnceExecuteOnce LeaveCriticalSection LoadLibraryExW LoadResource LocalFree
-        LockResource lstrcmpW MapViewOfFile MoveFileExW OpenProcess Process32FirstW
+        LockResource lstrcmpW MapViewOfFile MoveFileExW OpenMutexW OpenProcess Process32FirstW
         Process32NextW QueryFullProcessImageNameW QueryPerformanceCounter ReadFile
         RemoveDirectoryW SetDefaultDllDirectories SetFileAttributesW
         SetUnhandledExceptionFilter SizeofResource Sleep TerminateProcess TlsGetValue

@@ -132,6 +132,7 @@ std::vector<std::string> controllerSetUp(HWND wnd, const std::string& zoom) {
         "settings.QueryInterface Settings4",
         "settings.put_IsPasswordAutosaveEnabled 1",
         "settings.put_IsGeneralAutofillEnabled 1",
+        "webview.add_NavigationStarting",
         "webview.add_NewWindowRequested",
         "webview.add_DocumentTitleChanged",
         std::string("webview.Navigate ") + homeUrl,
@@ -159,7 +160,8 @@ TEST(AppStart, ControllerSetUpInOrder) {
         "settings.put_IsStatusBarEnabled 0", "settings.QueryInterface Settings4",
         "settings.put_IsPasswordAutosaveEnabled 1", "settings.put_IsGeneralAutofillEnabled 1"};
     std::vector<std::string> viewCalls = {
-        "webview.get_Settings", "webview.add_NewWindowRequested", "webview.add_DocumentTitleChanged",
+        "webview.get_Settings", "webview.add_NavigationStarting", "webview.add_NewWindowRequested",
+        "webview.add_DocumentTitleChanged",
         std::string("webview.Navigate ") + homeUrl, "webview.add_NavigationCompleted", "webview.add_ProcessFailed",
         "webview.add_WebMessageReceived", "webview.add_ContainsFullScreenElementChanged"};
     viewCalls.insert(viewCalls.end(), settingsCalls.begin(), settingsCalls.end());

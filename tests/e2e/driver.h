@@ -25,7 +25,7 @@ using Ms = std::chrono::milliseconds;
 
 // Path of the executable under test, and of the test programs beside it.
 std::wstring velmoraExe();
-// The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example.
+// The same built with VELMORA_POPUP_HOSTS=accounts.velmora.example,*.id.example.
 std::wstring velmoraPopupsExe();
 // The same with the waits between tries set by VELMORA_TEST_SECOND_MS.
 std::wstring velmoraWaitsExe();

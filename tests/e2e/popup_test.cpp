@@ -64,6 +64,7 @@ TEST(AppPopup, SignInOpensInAnOwnedWindowAndClosesItself) {
     // A deferral held the request until the view of the app's second controller, from
     // the same environment, was given to it.
     EXPECT_EQ(requestLines(mark), (std::vector<std::string>{
+                                      "newwindow.get_IsUserInitiated",
                                       "newwindow.get_Uri",
                                       "newwindow.get_WindowFeatures",
                                       "newwindow.GetDeferral",

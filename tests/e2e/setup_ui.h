@@ -25,6 +25,8 @@ struct Wizard {
     HWND wnd = nullptr;
     HWND head = nullptr, body = nullptr, dir = nullptr, browse = nullptr, desk = nullptr, bar = nullptr,
          launch = nullptr, back = nullptr, next = nullptr, cancel = nullptr;
+    // The folder page's line that says the install will close the running app.
+    HWND running = nullptr;
     // Which page the visible controls belong to, or -1 for none of the four.
     int page() const {
         bool d = IsWindowVisible(dir), b = IsWindowVisible(bar), l = IsWindowVisible(launch);
@@ -36,9 +38,17 @@ struct Wizard {
 inline Wizard wizardControls(HWND w) {
     Wizard z;
     z.wnd = w;
-    if (children(w).size() != 10) return z;
+    const std::vector<HWND> kids = children(w);
+    if (kids.size() != 11) return z;
     auto button = [&](int i) { return childByClassIndex(w, L"BUTTON", i); };
-    z.head = childByClassIndex(w, L"STATIC", 0), z.body = childByClassIndex(w, L"STATIC", 1);
+    // The running-app line by its id (it stands above the others); the heading and the
+    // body are the other static texts, in the order made.
+    z.running = GetDlgItem(w, 105);
+    std::vector<HWND> texts;
+    for (HWND k : kids)
+        if (k != z.running && _wcsicmp(className(k).c_str(), L"Static") == 0) texts.push_back(k);
+    if (!z.running || texts.size() != 2) return z;
+    z.head = texts[0], z.body = texts[1];
     z.dir = childByClassIndex(w, L"EDIT", 0), z.bar = childByClassIndex(w, L"msctls_progress32", 0);
     z.browse = button(0), z.desk = button(1), z.launch = button(2);
     z.back = button(3), z.next = button(4), z.cancel = button(5);

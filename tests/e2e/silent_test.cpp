@@ -310,3 +310,62 @@ TEST(FullDisk, WizardSaysTheDiskIsFull) {
 }
 
 } // namespace
+
+namespace {
+
+const std::wstring unlog = L"C:\\logs\\uninstall.log";
+
+// What package managers run from the entry's QuietUninstallString: no box, a code, a log.
+TEST(SilentUninstall, RemovesEverythingWithoutABox) {
+    const std::wstring dir = L"C:\\Apps\\Velmora";
+    ASSERT_EQ(runSetup({L"--silent", L"--dir=C:\\Apps", L"--no-updates"}).code, 0u);
+    ASSERT_TRUE(regValue(L"Software\\Velmora", L"Updates"));
+    const std::wstring data = [] {
+        wchar_t buf[MAX_PATH];
+        DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, MAX_PATH);
+        return std::wstring(buf, n) + L"\\Velmora";
+    }();
+    writeText(data + L"\\zoom.txt", "1.250");
+    auto quiet = regValue(uninstallKey, L"QuietUninstallString");
+    ASSERT_TRUE(quiet);
+
+    ShownWatch watch(L"");
+    Proc p = start(dir + L"\\Velmora.exe", {L"--uninstall", L"--silent", L"--log=" + unlog});
+    EXPECT_TRUE(exitsWith(p, 0)) << lastLines(textLines(unlog));
+    EXPECT_EQ(watch.count(p.pid), 0u);
+    expectNoShortcutsOrEntry();
+    EXPECT_FALSE(exists(data));
+    EXPECT_FALSE(regValueNames(L"Software\\Velmora"));
+    EXPECT_TRUE(waitFor([&] { return !exists(dir); }, [&] { return describeFolder(dir); }));
+    auto log = textLines(unlog);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.back().ends_with(" exit 0")) << seenLog(log);
+
+    // Run again once all is gone (the entry's command, from a copy of the file): it says
+    // so, and installs nothing.
+    ASSERT_TRUE(copyTo(velmoraExe(), L"C:\\again\\Velmora.exe"));
+    Proc again = start(L"C:\\again\\Velmora.exe", {L"--uninstall", L"--silent", L"--log=" + unlog});
+    EXPECT_TRUE(exitsWith(again, 0));
+    EXPECT_TRUE(logHas(textLines(unlog), "nothing to uninstall")) << seenLog(textLines(unlog));
+    EXPECT_FALSE(exists(defaultDir()));
+    expectNoShortcutsOrEntry();
+}
+
+// A copy that will not close: 1603, the log says why, and nothing is removed.
+TEST(SilentUninstall, RemovesNothingWhileACopyRuns) {
+    const std::wstring dir = L"C:\\Apps\\Velmora";
+    ASSERT_EQ(runSetup({L"--silent", L"--dir=C:\\Apps"}).code, 0u);
+    const std::wstring aside = dir + L"\\Velmora.exe.old.1-2";
+    ASSERT_TRUE(copyTo(fakeAppExe(), aside));
+    Proc app = start(aside, {L"--ignore-close"});
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+
+    Proc p = start(dir + L"\\Velmora.exe", {L"--uninstall", L"--silent", L"--log=" + unlog});
+    EXPECT_TRUE(exitsWith(p, 1603)) << lastLines(textLines(unlog));
+    EXPECT_TRUE(logHas(textLines(unlog), "still runs")) << seenLog(textLines(unlog));
+    expectInstalled(dir, "ckb", *readBytes(velmoraExe()), true);
+    EXPECT_TRUE(exists(aside));
+    kill(app);
+}
+
+} // namespace

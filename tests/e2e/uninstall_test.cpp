@@ -3,6 +3,8 @@
 // also while the app runs.
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <functional>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "installation.h"
 #include "lang.h"
 #include "runtime.h"
+#include "shell.h"
 #include "win.h"
 
 using namespace drv;
@@ -104,19 +107,56 @@ const YesCase yesCases[] = {
     {"kurmanji", "kmr"},
     {.label = "no_desktop_shortcut_made", .lang = "kmr", .desktop = false},
     {.label = "without_comspec", .lang = "ckb", .env = {{L"ComSpec", L""}}},
+    // Whatever ComSpec names is never handed the deletion: the system's interpreter is.
+    {.label = "comspec_names_another_program",
+     .lang = "kmr",
+     .env = {{L"ComSpec", L"C:\\other\\cmd.exe"}},
+     .setUp =
+         [] {
+             EXPECT_TRUE(copyTo(fakeBrowserExe(), L"C:\\other\\cmd.exe"));
+             return Handle();
+         },
+     .check = [] { EXPECT_FALSE(exists(L"C:\\other\\cmd.exe.log")) << "the program ComSpec names was started"; }},
+    // Ours however spelt: the entry's folder by its short name, a link's target in
+    // capitals.
+    {.label = "shortcut_and_entry_spelt_otherwise",
+     .lang = "bad",
+     .setUp =
+         [] {
+             wchar_t shortName[MAX_PATH] = {};
+             EXPECT_GT(GetShortPathNameW(defaultDir.c_str(), shortName, MAX_PATH), 0u);
+             EXPECT_NE(shortName, defaultDir);
+             EXPECT_TRUE(setRegString(HKEY_CURRENT_USER, uninstallKey, L"InstallLocation", shortName));
+             std::wstring upper = defaultDir;
+             CharUpperW(upper.data());
+             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+             EXPECT_TRUE(makeShortcut(narrow(startMenuLink()), narrow(upper + L"\\VELMORA.EXE"), "", "", "", ""));
+             return Handle();
+         }},
+    // Without its folder the entry still names its program.
+    {.label = "entry_without_install_location",
+     .lang = "ckb",
+     .setUp =
+         [] {
+             EXPECT_EQ(RegDeleteKeyValueW(HKEY_CURRENT_USER, uninstallKey.c_str(), L"InstallLocation"), ERROR_SUCCESS);
+             return Handle();
+         }},
     {.label = "user_files_keep_the_folder",
      .lang = "kmr",
      .setUp =
          [] {
              writeText(defaultDir + L"\\my notes.txt", "mine");
              writeText(defaultDir + L"\\Velmora.exe.new", "left over");
+             writeText(defaultDir + L"\\velmora.dat.12-34", "left over");
              return Handle();
          },
      .folderGoes = false,
      .check =
          [] {
+             // What an interrupted install left is the installation's own, and goes.
              EXPECT_EQ(readBytes(defaultDir + L"\\my notes.txt"), "mine");
-             EXPECT_TRUE(exists(defaultDir + L"\\Velmora.exe.new"));
+             EXPECT_FALSE(exists(defaultDir + L"\\Velmora.exe.new"));
+             EXPECT_FALSE(exists(defaultDir + L"\\velmora.dat.12-34"));
          }},
     {.label = "data_folder_in_use",
      .lang = "bad",
@@ -369,6 +409,105 @@ TEST(Uninstaller, ClosesTheRunningAppAndWaitsForItsProfileToBeFree) {
     browser.join();
     EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
                         [&] { return describeFolder(defaultDir) + "; " + describeChildren(p); }));
+}
+
+// A copy that an upgrade set aside runs on and ignores the request to close (hung, say),
+// with the uninstaller started and its question answered Yes: the box in the
+// installation's language that says so, once the wait is over.
+struct Stuck {
+    Proc app, uninstaller;
+    HWND box = nullptr;
+};
+
+const std::wstring stuckAside = defaultDir + L"\\Velmora.exe.old.1234-5678";
+
+Stuck uninstallWhileACopyWillNotClose() {
+    Stuck s;
+    installReal(defaultDir, "bad", true);
+    EXPECT_TRUE(copyTo(fakeAppExe(), stuckAside));
+    s.app = start(stuckAside, {L"--ignore-close"});
+    EXPECT_TRUE(waitWindow(s.app.pid, L"VLApp")) << describeProcess(s.app);
+    s.uninstaller = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
+    HWND ask = waitMessageBoxWithText(s.uninstaller.pid, textOf("bad", &Lang::UninstallAsk));
+    EXPECT_TRUE(ask) << describeProcess(s.uninstaller);
+    if (!ask) return s;
+    pressButton(ask, IDYES);
+    s.box = waitMessageBoxWithText(s.uninstaller.pid, textOf("bad", &Lang::UninstallRunning));
+    EXPECT_TRUE(s.box) << describeProcess(s.uninstaller);
+    if (s.box) {
+        EXPECT_EQ(text(s.box), L"Velmora");
+        EXPECT_TRUE(GetDlgItem(s.box, IDRETRY) && GetDlgItem(s.box, IDCANCEL));
+        EXPECT_FALSE(GetDlgItem(s.box, IDOK));
+    }
+    return s;
+}
+
+// Shortcuts, entry, data folder, icon, marker and the copy set aside, as installed.
+void expectUntouched(std::source_location at = std::source_location::current()) {
+    auto trace = calledFrom(at);
+    expectInstalled(defaultDir, "bad", *readBytes(velmoraExe()), true);
+    EXPECT_EQ(readBytes(data() + L"\\zoom.txt"), "0.750");
+    EXPECT_EQ(readBytes(data() + L"\\EBWebView\\Default\\Preferences"), "{}");
+    EXPECT_EQ(readBytes(stuckAside), readBytes(fakeAppExe()));
+}
+
+TEST(UninstallerWithACopyRunning, CancelChangesNothing) {
+    Stuck s = uninstallWhileACopyWillNotClose();
+    ASSERT_TRUE(s.box);
+    expectUntouched();
+    pressButton(s.box, IDCANCEL);
+    EXPECT_TRUE(exitsWith(s.uninstaller, 0));
+    // Nothing started to delete the executable and folder either.
+    EXPECT_TRUE(childProcesses(s.uninstaller.pid).empty()) << describeChildren(s.uninstaller);
+    expectUntouched();
+    EXPECT_FALSE(waitExit(s.app, 0ms)) << "the copy was ended";
+    kill(s.app);
+}
+
+TEST(UninstallerWithACopyRunning, RetryWaitsAgainAndRemovesAllOnceItHasEnded) {
+    Stuck s = uninstallWhileACopyWillNotClose();
+    ASSERT_TRUE(s.box);
+    // Still running: asked again, waited for again, and the box again.
+    pressButton(s.box, IDRETRY);
+    EXPECT_TRUE(waitFor([&] { return !waitMessageBox(s.uninstaller.pid, 0ms); }, seenIn(s.uninstaller)));
+    HWND again = waitMessageBoxWithText(s.uninstaller.pid, textOf("bad", &Lang::UninstallRunning));
+    ASSERT_TRUE(again) << describeProcess(s.uninstaller);
+    expectUntouched();
+    kill(s.app);
+    ASSERT_TRUE(waitExit(s.app));
+    pressButton(again, IDRETRY);
+    HWND done = waitMessageBoxWithText(s.uninstaller.pid, textOf("bad", &Lang::UninstallDone));
+    ASSERT_TRUE(done) << describeProcess(s.uninstaller);
+    expectRemovedButExecutable(defaultDir);
+    EXPECT_FALSE(exists(data())) << describeFolder(data());
+    EXPECT_FALSE(exists(stuckAside));
+    pressButton(done, IDOK);
+    EXPECT_TRUE(exitsWith(s.uninstaller, 0));
+    EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
+                        [&] { return describeFolder(defaultDir) + "; " + describeChildren(s.uninstaller); }));
+}
+
+// A later installation in another folder took the Start-menu shortcut's name and the
+// entry (and made no desktop shortcut): the first one's uninstaller removes its own
+// files and desktop shortcut, and leaves the later one's shortcut and entry, and the data
+// folder that the later one uses.
+TEST(Uninstaller, LeavesWhatASecondInstallationMade) {
+    const std::wstring second = L"C:\\Second Ş\\Velmora";
+    installReal(defaultDir, "kmr", true);
+    ASSERT_EQ(runWorker(second, false, "ckb"), successMessages());
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(makeShortcut(narrow(desktopLink()), narrow(defaultDir + L"\\Velmora.exe"), "", narrow(defaultDir),
+                             narrow(defaultDir + L"\\Velmora.ico"), "Velmora"));
+    Proc p = start(defaultDir + L"\\Velmora.exe", {L"--uninstall"});
+    uninstallWithYes(p, "kmr", [&] {
+        EXPECT_FALSE(exists(defaultDir + L"\\Velmora.ico"));
+        EXPECT_FALSE(exists(defaultDir + L"\\velmora.dat"));
+        EXPECT_FALSE(exists(desktopLink()));
+    });
+    EXPECT_TRUE(waitFor([&] { return !exists(defaultDir); },
+                        [&] { return describeFolder(defaultDir) + "; " + describeChildren(p); }));
+    expectInstalled(second, "ckb", *readBytes(installProbeExe()), false);
+    EXPECT_EQ(readBytes(data() + L"\\zoom.txt"), "0.750");
 }
 
 } // namespace

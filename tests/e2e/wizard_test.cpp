@@ -86,6 +86,8 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         {z.back, L"Button", WS_TABSTOP, 196, 354, 104, 32, 101, "back", true},
         {z.next, L"Button", WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, 102, "next", true},
         {z.cancel, L"Button", WS_TABSTOP, 420, 354, 96, 32, 103, "cancel", true},
+        // Shown only while an app runs from the proposed folder (WizardFolder).
+        {z.running, L"Static", 0, 28, 290, 484, 44, 105, "running"},
     };
     for (const Made& m : made) {
         SCOPED_TRACE(m.what);
@@ -408,6 +410,63 @@ TEST(WizardFolder, BrowsingAppliesTheProductFolderRule) {
         EXPECT_EQ(text(z.dir), c.shown);
         EXPECT_EQ(z.page(), 1);
     }
+    kill(p);
+}
+
+// The line that says the install will close the app: shown only while a copy runs from
+// the folder the box proposes (its Velmora.exe or one an upgrade set aside), looked for
+// again as the text changes and while the page shows; never on a network drive.
+TEST(WizardFolder, SaysWhileAnAppRunsFromTheProposedFolder) {
+    const std::wstring dir = L"C:\\Apps Ş\\Velmora", share = L"N:\\Velmora";
+    ASSERT_TRUE(copyTo(fakeAppExe(), dir + L"\\Velmora.exe"));
+    ASSERT_TRUE(copyTo(fakeAppExe(), dir + L"\\Velmora.exe.old.12-34"));
+    ASSERT_EQ(GetDriveTypeW(L"N:\\"), DRIVE_REMOTE) << "the template prefix has no network drive";
+    ASSERT_TRUE(copyTo(fakeAppExe(), share + L"\\Velmora.exe"));
+    const Lang& L = langAt(1);
+    Proc p;
+    Wizard z = openAt(p, 1);
+    ASSERT_TRUE(z.next) << describeProcess(p);
+    EXPECT_EQ(narrow(text(z.running)), L.FolderRunning);
+    ASSERT_TRUE(toFolderPage(z));
+    auto shown = [&] { return IsWindowVisible(z.running) != 0; };
+    auto seen = [&] { return describeWindow(z.wnd); };
+    // The box's text is looked at as it changes: the parent typed, the rule adds Velmora.
+    setText(z.dir, L"C:\\Apps Ş");
+    EXPECT_FALSE(shown());
+
+    Proc app = start(dir + L"\\Velmora.exe");
+    ASSERT_TRUE(waitWindow(app.pid, L"VLApp")) << describeProcess(app);
+    EXPECT_TRUE(waitFor(shown, seen));
+    // Below the desktop box, above the footer, in the page's direction.
+    RECT line = rectInParent(z.running), desk = rectInParent(z.desk), next = rectInParent(z.next);
+    EXPECT_GE(line.top, desk.bottom);
+    EXPECT_LT(line.bottom, next.top);
+    EXPECT_TRUE(exStyle(z.running) & WS_EX_RTLREADING);
+    setText(z.dir, L"C:\\Apps Ş\\Other");
+    EXPECT_FALSE(shown());
+    setText(z.dir, L"c:/apps ş/velmora/");
+    EXPECT_TRUE(shown());
+    // Only the folder page has it.
+    click(z.back);
+    ASSERT_TRUE(waitFor([&] { return z.page() == 0; }, seen));
+    EXPECT_FALSE(shown());
+    click(z.next);
+    EXPECT_TRUE(waitFor([&] { return z.page() == 1 && shown(); }, seen));
+    kill(app);
+    ASSERT_TRUE(waitExit(app));
+    EXPECT_TRUE(waitFor([&] { return !shown(); }, seen));
+
+    // A copy set aside by an upgrade counts as well.
+    Proc aside = start(dir + L"\\Velmora.exe.old.12-34");
+    ASSERT_TRUE(waitWindow(aside.pid, L"VLApp")) << describeProcess(aside);
+    EXPECT_TRUE(waitFor(shown, seen));
+    // A copy on the network drive is never looked for, so never said.
+    Proc remote = start(share + L"\\Velmora.exe");
+    ASSERT_TRUE(waitWindow(remote.pid, L"VLApp")) << describeProcess(remote);
+    setText(z.dir, share);
+    EXPECT_FALSE(shown());
+    kill(aside);
+    kill(remote);
     kill(p);
 }
 

@@ -13,7 +13,9 @@
 //                 options=refuse|refuse-late (a start given an options object fails:
 //                 at the entry point, or in the environment's completion),
 //                 popup=fail|null|never (the controllers after the first of a start;
-//                 read again at each)
+//                 read again at each),
+//                 ownpage=<address> (what a page given as a string reports as the address
+//                 of its navigation starting; about:blank unless set)
 //                 (never: no completion at all; late: the completion only once the
 //                 app window is being destroyed; now: the completion inside the call)
 //   standin-page.html  the last page a view was given as a string (NavigateToString)
@@ -21,9 +23,12 @@
 // "VelmoraStandIn" in the caller's process; that window also takes commands from a test
 // (WM_COPYDATA, UTF-8 text) that fire the page's events:
 //   title <text> | zoom <factor> | newwindow <address> [<width> <height>] |
-//   newwindow-failing | key <kind> <virtual key> | navigated | navfailed <web error
-//   status> | message <text> | fullscreen 0|1 | close | failed <process failure kind>
-//   (kind 0 goes to every view of the start) | failed-earlier <kind> |
+//   newwindow-failing | newwindow-script <address> (one a script made, not the user) |
+//   navstart <address> [user] [redirect] (a top-level navigation starting: by the user's
+//   click, as a redirect leg, or neither: a script's) | key <kind> <virtual key> |
+//   navigated | navfailed <web error status> | message <text> | fullscreen 0|1 | close |
+//   failed <process failure kind> (kind 0 goes to every view of the start) |
+//   failed-earlier <kind> |
 //   unresponsive <every ms> <for ms> |
 //   dpi <dpi> <left> <top> <right> <bottom> (the app window's monitor changed its scale:
 //   WM_DPICHANGED with that suggested rectangle, which only an in-process sender can give)
@@ -42,6 +47,12 @@
 // reports late, through the handlers registered on it. unresponsive reports the renderer
 // unresponsive (kind 2) at once and then on a timer, every <every ms> until <for ms>
 // have passed, and is done after the last report.
+// Every navigation starts with NavigationStarting, fired later as the runtime does: of a
+// navstart command, of Navigate, of a page given as a string and of Reload (with the
+// address the page shown started with). The log says
+// "navigation to <address> goes on" or "... cancelled"; one that goes on becomes the
+// view's address (navstart's; Navigate's is that at once), and a page given as a string
+// loads only then.
 // A page given as a string completes its navigation by itself, with its <title>.
 // A controller asked for a parent that is no window completes with a failure.
 // The entry point and the controller's creation log whether the app window was showing
@@ -228,6 +239,9 @@ struct View {
     Obj controller, webview, settings;
     HWND wnd = nullptr;
     std::wstring title, source;
+    // The address the last navigation that went on started with, which a reload starts
+    // with again.
+    std::wstring startedAs;
     BOOL fullscreenElement = FALSE;
 };
 
@@ -449,9 +463,17 @@ intptr_t getSource(Obj* self, wchar_t** out) {
     *out = taskString(self->view->source);
     return S_OK;
 }
+// Fires NavigationStarting for a top-level navigation of view v; true when the app let
+// it go on.
+bool starting(View* v, const std::wstring& uri, BOOL user, BOOL redirected);
+
 intptr_t navigate(Obj* self, const wchar_t* url) {
     if (!called(self, "Navigate " + (url ? utf8(url) : std::string("(null)")))) return E_FAIL;
-    self->view->source = url ? url : L"";
+    View* v = self->view;
+    v->source = url ? url : L"";
+    later([v, uri = v->source] {
+        if (!v->webview.lost) starting(v, uri, FALSE, FALSE);
+    });
     return S_OK;
 }
 
@@ -491,15 +513,26 @@ intptr_t navigateToString(Obj* self, const wchar_t* html) {
     // The page loads by itself: its title, then its navigation completes.
     size_t open = page.find(L"<title>"), close = page.find(L"</title>");
     std::wstring title = open != std::wstring::npos && close > open ? page.substr(open + 7, close - open - 7) : L"";
-    later([v, title] {
-        if (v->webview.lost) return;
+    std::wstring reported = cfg("ownpage").empty() ? L"about:blank" : utf16(cfg("ownpage"));
+    later([v, title, reported] {
+        if (v->webview.lost || !starting(v, reported, FALSE, FALSE)) return;
         record("page loaded in " + v->webview.name);
         titleIs(v, title);
         navigated(v, TRUE, 0);
     });
     return S_OK;
 }
-intptr_t reload(Obj* self) { return called(self, "Reload") ? S_OK : E_FAIL; }
+intptr_t reload(Obj* self) {
+    if (!called(self, "Reload")) return E_FAIL;
+    View* v = self->view;
+    later([v] {
+        if (!v->webview.lost) starting(v, v->startedAs, FALSE, FALSE);
+    });
+    return S_OK;
+}
+intptr_t addNavigationStarting(Obj* self, void* h, int64_t* token) {
+    return addHandler(self, "add_NavigationStarting", "navstarting", h, token);
+}
 intptr_t addNavigationCompleted(Obj* self, void* h, int64_t* token) {
     return addHandler(self, "add_NavigationCompleted", "navigated", h, token);
 }
@@ -564,6 +597,7 @@ struct NewWindowArgs {
     Obj deferral, features;
     Obj* newWindow = nullptr;
     bool handled = false, deferred = false, resolved = false;
+    BOOL byUser = TRUE;
 };
 NewWindowArgs* argsOf(Obj* o) { return static_cast<NewWindowArgs*>(o->owner); }
 
@@ -592,6 +626,11 @@ intptr_t putNewWindow(Obj* self, Obj* view) {
     // A view that has shown a page cannot be the new window.
     if (!view || view->lost || !view->view->source.empty()) return E_INVALIDARG;
     a->newWindow = view;
+    return S_OK;
+}
+intptr_t newWindowByUser(Obj* self, BOOL* out) {
+    record("newwindow.get_IsUserInitiated");
+    *out = argsOf(self)->byUser;
     return S_OK;
 }
 intptr_t newWindowHandled(Obj* self, int handled) {
@@ -695,7 +734,42 @@ intptr_t tryGetMessageAsString(MessageArgs* self, wchar_t** out) {
     return S_OK;
 }
 
-void **newWindowTable, **deferralTable, **featuresTable, **keyTable, **failedTable, **messageTable;
+void **newWindowTable, **deferralTable, **featuresTable, **keyTable, **failedTable, **messageTable, **startingTable;
+
+// Arguments of one navigation starting.
+struct StartingArgs {
+    Obj obj;
+    std::wstring uri;
+    BOOL user, redirected, cancel = FALSE;
+};
+intptr_t startingUri(StartingArgs* self, wchar_t** out) {
+    record("navstarting.get_Uri");
+    *out = taskString(self->uri);
+    return S_OK;
+}
+intptr_t startingByUser(StartingArgs* self, BOOL* out) {
+    record("navstarting.get_IsUserInitiated");
+    *out = self->user;
+    return S_OK;
+}
+intptr_t startingRedirected(StartingArgs* self, BOOL* out) {
+    record("navstarting.get_IsRedirected");
+    *out = self->redirected;
+    return S_OK;
+}
+intptr_t startingPutCancel(StartingArgs* self, int cancel) {
+    record("navstarting.put_Cancel " + std::to_string(cancel));
+    self->cancel = cancel != 0;
+    return S_OK;
+}
+
+bool starting(View* v, const std::wstring& uri, BOOL user, BOOL redirected) {
+    StartingArgs args{{startingTable, "navstarting"}, uri, user, redirected};
+    fire("navstarting", &v->webview, &args);
+    record("navigation to " + utf8(uri) + (args.cancel ? " cancelled" : " goes on"));
+    if (!args.cancel) v->startedAs = uri;
+    return !args.cancel;
+}
 
 // The unresponsive reports still to come, and the command they belong to.
 int reportsLeft;
@@ -758,10 +832,11 @@ bool command(const std::string& full) {
     } else if (verb == "zoom") {
         factor = atof(rest.c_str());
         fire("zoom", &v->controller, &eventArgs);
-    } else if (verb == "newwindow" || verb == "newwindow-failing") {
+    } else if (verb == "newwindow" || verb == "newwindow-failing" || verb == "newwindow-script") {
         // An address, and the size the page asks for when two numbers follow it.
-        auto* a = new NewWindowArgs{{newWindowTable, "newwindow"}, L"", verb != "newwindow", FALSE, 0, 0,
+        auto* a = new NewWindowArgs{{newWindowTable, "newwindow"}, L"", verb == "newwindow-failing", FALSE, 0, 0,
                                     {deferralTable, "deferral"}, {featuresTable, "features"}};
+        a->byUser = verb != "newwindow-script";
         std::string uri = rest;
         size_t last = uri.rfind(' '), before = last == std::string::npos || last == 0 ? std::string::npos
                                                                                      : uri.rfind(' ', last - 1);
@@ -781,6 +856,13 @@ bool command(const std::string& full) {
         KeyArgs args{{keyTable, "key"}, 0, 0};
         sscanf(rest.c_str(), "%d %u", &args.kind, &args.key);
         fire("key", &v->controller, &args);
+    } else if (verb == "navstart") {
+        // The address, then the words that say how it started.
+        size_t end = rest.find(' ');
+        std::string uri = rest.substr(0, end), how = end == std::string::npos ? "" : rest.substr(end);
+        std::wstring address = utf16(uri);
+        if (starting(v, address, how.find(" user") != std::string::npos, how.find(" redirect") != std::string::npos))
+            v->source = address;
     } else if (verb == "navigated") {
         navigated(v, TRUE, 0);
     } else if (verb == "navfailed") {
@@ -868,7 +950,7 @@ void setUp() {
                              at(12, moveFocus), at(19, addKeyPressed), at(24, closeController),
                              at(25, getCoreWebView2)});
     webviewTable = table({at(3, getSettings), at(4, getSource), at(5, navigate), at(6, navigateToString),
-                          at(15, addNavigationCompleted), at(25, addProcessFailed), at(31, reload),
+                          at(7, addNavigationStarting), at(15, addNavigationCompleted), at(25, addProcessFailed), at(31, reload),
                           at(34, addWebMessageReceived), at(44, addNewWindowRequested), at(46, addTitleChanged),
                           at(48, getDocumentTitle), at(52, addFullscreenChanged), at(54, getContainsFullscreen),
                           at(59, addWindowCloseRequested)});
@@ -876,8 +958,10 @@ void setUp() {
                            at(28, putGeneralAutofill)});
     eventArgs = {table({}), "eventargs"};
     navigatedTable = table({at(3, getIsSuccess), at(4, getWebErrorStatus)});
-    newWindowTable = table({at(3, getUri), at(4, putNewWindow), at(6, newWindowHandled), at(9, getDeferral),
-                            at(10, getWindowFeatures)});
+    newWindowTable = table({at(3, getUri), at(4, putNewWindow), at(6, newWindowHandled), at(8, newWindowByUser),
+                            at(9, getDeferral), at(10, getWindowFeatures)});
+    startingTable = table({at(3, startingUri), at(4, startingByUser), at(5, startingRedirected),
+                           at(8, startingPutCancel)});
     deferralTable = table({at(3, deferralComplete)});
     featuresTable = table({at(3, featureHasPosition), at(4, featureHasSize), at(5, featureZero), at(6, featureZero),
                            at(7, featureHeight), at(8, featureWidth)});

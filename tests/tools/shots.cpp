@@ -134,6 +134,17 @@ bool walk(const std::wstring& out, int d, int lang) {
     click(z.next);
     shoot(1);
     {
+        // The line that shows while an app runs from the proposed folder fits too. Not
+        // pictured: the page is pictured as it mostly is. The app's window stays hidden,
+        // so that the wizard keeps the foreground for the pictures after.
+        const std::wstring installed = L"C:\\Users\\user\\AppData\\Local\\Programs\\Velmora\\Velmora.exe";
+        Proc app = copyTo(fakeAppExe(), installed) ? start(installed, {L"--hidden"}) : Proc{};
+        ok = app.handle && waitUntil([&] { return IsWindowVisible(z.running) != 0; }) && ok;
+        ok = textsFit(w, d, z.head, L"wizard-" + tag + L"-1-folder-running") && ok;
+        kill(app);
+        ok = waitExit(app).has_value() && waitUntil([&] { return !IsWindowVisible(z.running); }) && ok;
+    }
+    {
         ThreadHold hold(p.pid);
         click(z.next);
         ok = waitUntil([&] { return hold.held() == 1; }) && ok;

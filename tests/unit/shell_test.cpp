@@ -157,6 +157,22 @@ TEST_F(ShellLinks, ShortcutThatCannotBeSavedIsFalse) {
     EXPECT_FALSE(isFile(link));
 }
 
+TEST_F(ShellLinks, TargetIsReadFromTheShortcutAlone) {
+    std::string exe = joinPath(dir, "Velmora.exe"), link = joinPath(dir, "Velmora.lnk");
+    ASSERT_TRUE(writeFile(exe, "MZ"));
+    ASSERT_TRUE(makeShortcut(link, exe, "--x", dir, exe, "Velmora"));
+    EXPECT_EQ(shortcutTarget(link), exe);
+    // The target is not looked for: gone, it is still named.
+    ASSERT_TRUE(deleteFile(exe));
+    EXPECT_EQ(shortcutTarget(link), exe);
+    // No shortcut, or a file that is none: no target.
+    EXPECT_EQ(shortcutTarget(joinPath(dir, "missing.lnk")), "");
+    std::string fake = joinPath(dir, "fake.lnk");
+    ASSERT_TRUE(writeFile(fake, "not a shortcut"));
+    EXPECT_EQ(shortcutTarget(fake), "");
+    EXPECT_EQ(shortcutTarget(std::string("a\0b", 3)), "");
+}
+
 TEST(Shell, KnownFolders) {
     const GUID unknown = {0x12345678, 0x9abc, 0xdef0, {1, 2, 3, 4, 5, 6, 7, 8}};
     EXPECT_EQ(knownFolder(unknown), "");

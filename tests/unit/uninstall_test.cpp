@@ -32,7 +32,7 @@ TEST(Uninstall, SelfDeletionNamesTheFolderFromItsParent) {
         {"\\\\server\\share\\Velmora", sys, "\\\\server\\share\\Velmora\\Velmora.exe", "\\\\server\\share\\Velmora"},
     };
     for (const Case& c : cases) {
-        SelfDelete s = selfDeleteCommand(cmd, true, sys, c.dir);
+        SelfDelete s = selfDeleteCommand(sys, c.dir);
         EXPECT_EQ(s.program, cmd) << c.dir;
         EXPECT_EQ(s.workDir, c.workDir) << c.dir;
         EXPECT_EQ(s.commandLine, line(c.exe, c.folder)) << c.dir;
@@ -44,24 +44,12 @@ TEST(Uninstall, SelfDeletionLeavesWhatItCannotNameSafely) {
     // path would: the files stay rather than risk deleting others.
     for (const char* dir : {"C:\\Apps\\50%", "C:\\Apps\\hi!", "\\\\server\\%USERNAME%\\Velmora",
                             "\\\\srv\\a!b!\\Velmora", "Velmora", ""}) {
-        SelfDelete s = selfDeleteCommand(cmd, true, sys, dir);
+        SelfDelete s = selfDeleteCommand(sys, dir);
         EXPECT_EQ(s.program, "") << dir;
         EXPECT_EQ(s.commandLine, "") << dir;
     }
     // No system folder known: nothing to start but by a search of the current folder.
-    EXPECT_EQ(selfDeleteCommand(cmd, true, "", "C:\\Apps\\Velmora").program, "");
-}
-
-TEST(Uninstall, SelfDeletionInterpreter) {
-    struct Case { const char* comSpec; bool exists; std::string program; };
-    const Case cases[] = {
-        {"D:\\Tools\\cmd.exe", true, "D:\\Tools\\cmd.exe"},
-        {"D:\\Tools\\cmd.exe", false, cmd},
-        {"cmd.exe", true, cmd}, // would be looked for in the current folder
-        {"", false, cmd},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(selfDeleteCommand(c.comSpec, c.exists, sys, "C:\\Apps\\Velmora").program, c.program) << c.comSpec;
+    EXPECT_EQ(selfDeleteCommand("", "C:\\Apps\\Velmora").program, "");
 }
 
 } // namespace
