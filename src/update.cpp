@@ -15,6 +15,7 @@
 
 #include "cmdline.h"
 #include "datadir.h"
+#include "install.h"
 #include "paths.h"
 #include "settings.h"
 #include "setuplock.h"
@@ -150,13 +151,14 @@ int64_t now() {
 }
 
 bool turnedOff(HKEY root, const wchar_t* key) {
+    if (!key) return false;
     DWORD value = 1, size = sizeof value;
     return RegGetValueW(root, key, L"Updates", RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS && value == 0;
 }
 
 // The user (the installer's --no-updates) or an administrator's policy may turn updates off.
 bool updatesAllowed() {
-    return !turnedOff(HKEY_CURRENT_USER, L"Software\\Velmora") &&
+    return !turnedOff(HKEY_CURRENT_USER, u16(settingsKey)) &&
            !turnedOff(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Velmora");
 }
 
