@@ -429,30 +429,21 @@ bool updateAtStart() {
     if (data.empty() || !updateAddressAllowed(config.url) || config.secondMs == 0) return false;
     InitializeCriticalSection(&stateLock);
     folder = joinPath(data, "update");
-    if (!isFile(inFolder("state.txt"))) return false;
+    DWORD attributes = GetFileAttributesW(u16(folder));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     // An installer still at work has the last word on its log and its file.
     if (setupRunning()) return false;
     EnterCriticalSection(&stateLock);
     UpdateState s = loadState();
-    bool busy = false;
-    if (!s.started.empty()) {
-        // Still this version after the installer ran: it failed, unless another installer
-        // ran then, when the next close tries again.
-        if (wanted(s.started, appVersion, s)) {
-            busy = installExitCode(readFile(inFolder("install.log"), 65536).value_or("")) == installerBusy;
-            if (!busy && s.started == s.ready) {
-                s.failed = s.ready;
-                s.ready.clear();
-            }
-        }
-        s.started.clear();
-    }
-    if (!s.ready.empty() && !wanted(s.ready, appVersion, s)) s.ready.clear();
+    const std::string before = formatState(s);
+    std::optional<int64_t> exitCode;
+    if (!s.started.empty()) exitCode = installExitCode(readFile(inFolder("install.log"), 65536).value_or(""));
+    bool busy = settleAtStart(s, appVersion, exitCode);
     // The new version's first start: what older versions left goes, as does any download
     // cut short.
     for (const std::string& name : folderNames())
         if (!keptAtStart(name, appVersion, s)) deleteFile(inFolder(name));
-    saveState(s);
+    if (formatState(s) != before) saveState(s);
     LeaveCriticalSection(&stateLock);
     // A verified download whose close never came is installed now, before any window.
     return !busy && !s.ready.empty() && applyReady(true);

@@ -92,3 +92,17 @@ std::optional<int64_t> installExitCode(std::string_view log) {
     if (at == std::string_view::npos || (at > 0 && last[at - 1] != ' ')) return std::nullopt;
     return parseInt(last.substr(at + 5));
 }
+
+bool settleAtStart(UpdateState& s, std::string_view own, std::optional<int64_t> exitCode) {
+    bool busy = false;
+    if (!s.started.empty() && wanted(s.started, own, s)) {
+        busy = exitCode == installerBusy;
+        if (!busy && s.started == s.ready) {
+            s.failed = s.ready;
+            s.ready.clear();
+        }
+    }
+    s.started.clear();
+    if (!s.ready.empty() && !wanted(s.ready, own, s)) s.ready.clear();
+    return busy;
+}

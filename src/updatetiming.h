@@ -53,3 +53,9 @@ bool keptAtStart(std::string_view name, std::string_view own, const UpdateState&
 std::optional<int64_t> installExitCode(std::string_view log);
 // The installer's exit code when another installer of Velmora runs: not a failure.
 inline constexpr int64_t installerBusy = 1618;
+// The state at a start of version `own`, after the installer last started (s.started) has
+// run with `exitCode` (from its log; nothing if it did not finish). Still this version
+// then: that version failed and is not tried again, unless another installer ran (1618).
+// A download no longer newer than `own` is forgotten. True when the download is kept for
+// the next close and is not to be installed at this start.
+bool settleAtStart(UpdateState& s, std::string_view own, std::optional<int64_t> exitCode);

@@ -126,6 +126,44 @@ TEST(UpdateTiming, FilesKeptAtAStart) {
     EXPECT_EQ(partialName("2.1"), "Velmora-2.1.exe.part");
 }
 
+TEST(UpdateTiming, StartAfterTheInstallerRan) {
+    struct Case {
+        const char* what;
+        const char* own;
+        const char* started;
+        std::optional<int64_t> exit;
+        bool busy;
+        const char* ready;  // afterwards
+        const char* failed; // afterwards
+    };
+    const Case cases[] = {
+        {"installed: the new version starts", "1.4", "1.4", 0, false, "", ""},
+        {"failed", "1.0", "1.4", 1603, false, "", "1.4"},
+        {"disk full", "1.0", "1.4", 112, false, "", "1.4"},
+        {"exit 0 yet still the old version", "1.0", "1.4", 0, false, "", "1.4"},
+        {"no log", "1.0", "1.4", std::nullopt, false, "", "1.4"},
+        {"another installer ran", "1.0", "1.4", 1618, true, "1.4", ""},
+        {"nothing started: kept for the start", "1.0", "", std::nullopt, false, "1.4", ""},
+        {"nothing started, already installed", "1.4", "", std::nullopt, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        UpdateState s;
+        s.ready = "1.4";
+        s.started = c.started;
+        EXPECT_EQ(settleAtStart(s, c.own, c.exit), c.busy) << c.what;
+        EXPECT_EQ(s.ready, c.ready) << c.what;
+        EXPECT_EQ(s.failed, c.failed) << c.what;
+        EXPECT_EQ(s.started, "") << c.what;
+    }
+    // A failure of an older download than the one now ready fails nothing newer.
+    UpdateState s;
+    s.ready = "1.5";
+    s.started = "1.4";
+    EXPECT_FALSE(settleAtStart(s, "1.0", 1603));
+    EXPECT_EQ(s.ready, "1.5");
+    EXPECT_EQ(s.failed, "");
+}
+
 TEST(UpdateTiming, InstallerExitCodeFromItsLogsLastLine) {
     EXPECT_EQ(installExitCode("12:00:00 start\n12:00:01 exit 0\n"), 0);
     EXPECT_EQ(installExitCode("step\nexit 1618"), 1618);
