@@ -155,6 +155,21 @@ void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 std::string installerBytes() { return readBytes(fakeBrowserExe()).value_or(""); }
 
+// Lines of a key the app does not know, 345 bytes each.
+std::string padding(int lines) {
+    std::string pad;
+    for (int i = 0; i < lines; i++) pad += "pad " + std::string(340, 'p') + "\n";
+    return pad;
+}
+
+// The release, with `from` in its manifest replaced by `to` before it is signed.
+void serveChanged(const std::string& from, const std::string& to) {
+    serveRelease();
+    std::string m = manifest();
+    m.replace(m.find(from), from.size(), to);
+    serve("update.txt", m, "sign first");
+}
+
 const Refusal refusals[] = {
     {"BadSignature",
      [] {
@@ -163,49 +178,15 @@ const Refusal refusals[] = {
      },
      1, true},
     {"UnknownKey", [] { serveRelease("unknown"); }, 1, true},
-    {"AnotherHome",
-     [] {
-         serveRelease();
-         std::string m = manifest();
-         m.replace(m.find(homeUrl), strlen(homeUrl), "https://other.example/home");
-         serve("update.txt", m, "sign first");
-     },
-     1, true},
-    {"EqualVersion",
-     [] {
-         serveRelease();
-         serve("update.txt", manifest(appVersion), "sign first");
-     },
-     1, false},
-    {"LowerVersion",
-     [] {
-         serveRelease();
-         serve("update.txt", manifest("0.9"), "sign first");
-     },
-     1, false},
-    {"SizeTooLarge",
-     [] {
-         serveRelease();
-         std::string m = manifest();
-         m.replace(m.find("@size:setup.exe@"), 16, std::to_string(installerBytes().size() + 1));
-         serve("update.txt", m, "sign first");
-     },
-     2, true},
-    {"SizeTooSmall",
-     [] {
-         serveRelease();
-         std::string m = manifest();
-         m.replace(m.find("@size:setup.exe@"), 16, std::to_string(installerBytes().size() - 1));
-         serve("update.txt", m, "sign first");
-     },
-     2, true},
+    {"AnotherHome", [] { serveChanged(homeUrl, "https://other.example/home"); }, 1, true},
+    {"EqualVersion", [] { serveChanged("version 1.4", std::string("version ") + appVersion); }, 1, false},
+    {"LowerVersion", [] { serveChanged("version 1.4", "version 0.9"); }, 1, false},
+    {"SizeTooLarge", [] { serveChanged("@size:setup.exe@", std::to_string(installerBytes().size() + 1)); }, 2, true},
+    {"SizeTooSmall", [] { serveChanged("@size:setup.exe@", std::to_string(installerBytes().size() - 1)); }, 2, true},
     {"HashMismatch",
      [] {
-         serveRelease();
          serve("other.bin", "another file");
-         std::string m = manifest();
-         m.replace(m.find("@sha256:setup.exe@"), 18, "@sha256:other.bin@");
-         serve("update.txt", m, "sign first");
+         serveChanged("@sha256:setup.exe@", "@sha256:other.bin@");
      },
      2, true},
     {"DownloadCutOff",
@@ -214,28 +195,11 @@ const Refusal refusals[] = {
          serve("setup.exe", installerBytes(), "cut 10000");
      },
      2, true},
-    {"ManifestOver4096Bytes",
-     [] {
-         serveRelease();
-         std::string pad;
-         for (int i = 0; i < 12; i++) pad += "pad " + std::string(340, 'p') + "\n";
-         serve("update.txt", manifest("1.4", pad), "sign first");
-     },
-     1, true},
-    {"HttpUrl",
-     [] {
-         serveRelease();
-         std::string m = manifest();
-         m.replace(m.find("@server@"), 8, "http://velmora.example");
-         serve("update.txt", m, "sign first");
-     },
-     1, true},
+    {"ManifestOver4096Bytes", [] { serveChanged("sha256", padding(12) + "sha256"); }, 1, true},
+    {"HttpUrl", [] { serveChanged("@server@", "http://velmora.example"); }, 1, true},
     {"RedirectToHttp",
      [] {
-         serveRelease();
-         std::string m = manifest();
-         m.replace(m.find("@server@/setup.exe"), 18, "@server@/moved.exe");
-         serve("update.txt", m, "sign first");
+         serveChanged("@server@/setup.exe", "@server@/moved.exe");
          serve("moved.exe", "", "redirect " + server() + "/setup.exe");
      },
      2, true},
@@ -245,9 +209,7 @@ const Refusal refusals[] = {
     {"ManifestTooSlow",
      [] {
          serveRelease();
-         std::string pad;
-         for (int i = 0; i < 7; i++) pad += "pad " + std::string(340, 'p') + "\n";
-         serve("update.txt", manifest("1.4", pad), "sign first\nslow 11000");
+         serve("update.txt", manifest("1.4", padding(7)), "sign first\nslow 11000");
      },
      1, true},
     {"Missing", [] {}, 1, true},
