@@ -18,6 +18,7 @@
 #include "runtime.h"
 #include "settings.h"
 #include "updatetiming.h"
+#include "win.h"
 
 using namespace drv;
 using namespace installed;
@@ -32,12 +33,6 @@ const std::wstring stateFile = updateFolder + L"\\state.txt";
 // loaded, the first back-off lasts 3 minutes and the interval 72.
 const std::wstring secondMs = L"50";
 constexpr Ms delay = 500ms;
-
-std::string envVar(const char* name) {
-    char buf[1024];
-    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-    return n && n < sizeof buf ? std::string(buf, n) : std::string();
-}
 
 std::string server() { return envVar("VELMORA_UPDATE_SERVER"); }
 std::wstring files() {
@@ -295,6 +290,41 @@ TEST(Update, DownloadLeftByAMissedCloseIsInstalledAtTheNextStartWithLaunch) {
     // No check of its own: the only requests are the first start's.
     EXPECT_EQ(requests().size(), 2u) << seenRequests();
 }
+
+// A close that is no time for an install: the session ending, or another installer of
+// Velmora running (its lock held). Nothing starts; the download stays for later.
+struct NoTime {
+    const char* name;
+    bool sessionEnds;
+};
+void PrintTo(const NoTime& n, std::ostream* os) { *os << n.name; }
+
+class CloseWithoutInstall : public testing::TestWithParam<NoTime> {};
+
+TEST_P(CloseWithoutInstall, StartsNothingAndKeepsTheDownload) {
+    installApp("", "kmr", updatesExe);
+    serveRelease();
+    Running app = startLoaded();
+    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    HANDLE lock = nullptr;
+    if (GetParam().sessionEnds) {
+        SendMessageW(app.wnd, WM_QUERYENDSESSION, 0, 0);
+        SendMessageW(app.wnd, WM_ENDSESSION, TRUE, 0);
+    } else {
+        lock = CreateMutexW(nullptr, FALSE, widen("Local\\Velmora-setup-" + currentUserSid()).c_str());
+        ASSERT_TRUE(lock);
+    }
+    closeApp(app);
+    EXPECT_TRUE(exists(download));
+    EXPECT_EQ(state().ready, "1.4");
+    EXPECT_EQ(state().started, "");
+    EXPECT_TRUE(fakeBrowserLog(download).empty());
+    if (lock) CloseHandle(lock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, CloseWithoutInstall,
+                         testing::Values(NoTime{"SessionEnds", true}, NoTime{"AnotherInstallerRuns", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The download changed after it was verified: it is not started, and it goes.
 TEST(Update, DownloadChangedSinceItsCheckIsNotStarted) {
