@@ -264,7 +264,7 @@ bool makeInstallDirs(const std::string& dir) {
 InstallResult install(const InstallJob& job) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto progress = [&](int percent, const char* step) {
-        if (job.progress) job.progress(percent, step);
+        if (job.progress) job.progress(job.context, percent, step);
         // Each step boundary is shown for a moment, so that the bar visibly moves.
         if (job.pauses) Sleep(220);
     };
@@ -334,7 +334,8 @@ InstallResult install(const InstallJob& job) {
 
 void installPosting(HWND window, const InstallJob& job) {
     InstallJob posting = job;
-    posting.progress = [window](int percent, const char*) { PostMessageW(window, msgProgress, percent, 0); };
+    posting.context = window;
+    posting.progress = [](void* w, int percent, const char*) { PostMessageW(HWND(w), msgProgress, percent, 0); };
     InstallResult r = install(posting);
     PostMessageW(window, msgDone, r.ok() ? 1 : 0, static_cast<LPARAM>(r.failure));
 }

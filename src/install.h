@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +39,11 @@ struct InstallJob {
     std::string code;         // the language the marker names
     std::string earlierDir;   // the installation already there, when it is in another folder
     bool pauses = true;       // each step boundary shown for a moment, for a person watching
-    // At each step boundary: the percentage done and the step that begins.
-    std::function<void(int percent, const char* step)> progress;
+    // At each step boundary: the percentage done and the step that begins, with context.
+    void (*progress)(void* context, int percent, const char* step) = nullptr;
+    void* context = nullptr;
     // A step whose failure does not fail the install (a shortcut, the entry), and why.
-    std::function<void(const char* step, uint32_t error)> passedOver;
+    void (*passedOver)(const char* step, uint32_t error) = nullptr;
 };
 
 // Installs on the calling thread, COM initialised there. A failure undoes what the run

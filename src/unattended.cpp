@@ -90,7 +90,7 @@ int runSilentInstall(const SetupOptions& options) {
     job.pauses = false;
     setupLog({"installing into ", job.dir, " in ", job.code, job.desktop ? ", with" : ", without", " a desktop shortcut",
               earlier ? ", over the installation in " : "", earlier ? earlier->dir : ""});
-    job.progress = [](int percent, const char* step) { setupLog({std::to_string(percent), "% ", step}); };
+    job.progress = [](void*, int percent, const char* step) { setupLog({std::to_string(percent), "% ", step}); };
     job.passedOver = [](const char* step, uint32_t error) {
         setupLog({"passed over: ", step, ": ", error ? errorText(error) : "not made"});
     };

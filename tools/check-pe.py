@@ -26,15 +26,15 @@ ALLOWED_IMPORTS = {
         __C_specific_handler CloseHandle CreateDirectoryW CreateFileMappingW CreateFileW
         CreateMutexW CreateProcessW CreateThread CreateToolhelp32Snapshot
         DeleteCriticalSection DeleteFileW EnterCriticalSection FindClose FindFirstFileExW
-        FindFirstFileW FindNextFileW FindResourceW GetCommandLineW GetCurrentProcess
+        FindFirstFileW FindNextFileW FindResourceW FormatMessageW GetCommandLineW GetCurrentProcess
         GetCurrentProcessId GetCurrentThreadId GetDriveTypeW GetEnvironmentVariableW GetFileAttributesW
-        GetFileInformationByHandle GetFileInformationByHandleEx GetLastError GetModuleFileNameW GetModuleHandleW
+        GetFileInformationByHandle GetFileInformationByHandleEx GetLastError GetLocalTime GetModuleFileNameW GetModuleHandleW
         GetProcAddress GetShortPathNameW GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime
         GetTempPathW GetTickCount64 GetWindowsDirectoryW InitializeCriticalSection
         InitOnceExecuteOnce LeaveCriticalSection LoadLibraryExW LoadResource LocalFree
         LockResource lstrcmpW MapViewOfFile MoveFileExW OpenMutexW OpenProcess Process32FirstW
         Process32NextW QueryFullProcessImageNameW QueryPerformanceCounter ReadFile
-        RemoveDirectoryW SetDefaultDllDirectories SetFileAttributesW
+        RemoveDirectoryW SetDefaultDllDirectories SetFileAttributesW SetLastError
         SetUnhandledExceptionFilter SizeofResource Sleep TerminateProcess TlsGetValue
         VirtualProtect VirtualQuery WaitForSingleObject WriteFile""",
     "user32.dll": """
@@ -43,7 +43,7 @@ ALLOWED_IMPORTS = {
         EnumDisplayMonitors FillRect FindWindowExW GetClassNameW GetClientRect GetDC
         GetMessageW GetMonitorInfoW GetParent GetSystemMetrics GetWindowLongPtrW
         GetWindowPlacement GetWindowRect GetWindowTextLengthW GetWindowTextW
-        GetWindowThreadProcessId IsDialogMessageW IsIconic IsWindow KillTimer LoadCursorW
+        GetWindowThreadProcessId IsDialogMessageW IsIconic IsWindow IsWindowVisible KillTimer LoadCursorW
         LoadImageW MapWindowPoints MessageBoxW MonitorFromRect MonitorFromWindow OffsetRect
         PostMessageW PostQuitMessage RegisterClassExW ReleaseDC SendMessageTimeoutW
         SendMessageW SetFocus SetForegroundWindow SetProcessDPIAware SetTimer

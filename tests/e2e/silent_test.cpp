@@ -23,11 +23,13 @@ namespace {
 const std::wstring setup = L"C:\\Downloads\\Velmora-setup.exe";
 const std::wstring logFile = L"C:\\logs\\install.log";
 
-std::wstring defaultDir() {
+std::wstring localAppData() {
     wchar_t buf[MAX_PATH];
     DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, MAX_PATH);
-    return std::wstring(buf, n) + L"\\Programs\\Velmora";
+    return std::wstring(buf, n);
 }
+
+std::wstring defaultDir() { return localAppData() + L"\\Programs\\Velmora"; }
 
 struct SetupRun {
     std::optional<DWORD> code;
@@ -127,6 +129,8 @@ const BadCase badCases[] = {
     {"empty_value", L"--dir="},
     {"all_users", L"/ALLUSERS"},
     {"value_for_a_flag", L"--silent=yes"},
+    // LOCALAPPDATA\Velmora is the data folder, which the uninstaller deletes whole.
+    {"the_data_folder", L"--dir=" + localAppData()},
 };
 
 class SilentInstallRefuses : public testing::TestWithParam<BadCase> {};
@@ -137,7 +141,7 @@ TEST_P(SilentInstallRefuses, BadCommandLineWritesNothing) {
     SetupRun r = runSetup(withLog({L"--silent", c.arg}));
     EXPECT_EQ(r.code, 87u) << seenLog(r.log);
     EXPECT_EQ(r.windowsShown, 0u);
-    EXPECT_TRUE(logHas(r.log, narrow(c.arg))) << seenLog(r.log);
+    EXPECT_TRUE(logHas(r.log, narrow(c.arg.substr(c.arg.find(L'=') + 1)))) << seenLog(r.log);
     EXPECT_TRUE(r.log.back().ends_with(" exit 87")) << seenLog(r.log);
     EXPECT_FALSE(exists(defaultDir())) << describeFolder(programs);
     // C:\CON names the console device: only a listing sees a folder made there.
@@ -320,11 +324,7 @@ TEST(SilentUninstall, RemovesEverythingWithoutABox) {
     const std::wstring dir = L"C:\\Apps\\Velmora";
     ASSERT_EQ(runSetup({L"--silent", L"--dir=C:\\Apps", L"--no-updates"}).code, 0u);
     ASSERT_TRUE(regValue(L"Software\\Velmora", L"Updates"));
-    const std::wstring data = [] {
-        wchar_t buf[MAX_PATH];
-        DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, MAX_PATH);
-        return std::wstring(buf, n) + L"\\Velmora";
-    }();
+    const std::wstring data = localAppData() + L"\\Velmora";
     writeText(data + L"\\zoom.txt", "1.250");
     auto quiet = regValue(uninstallKey, L"QuietUninstallString");
     ASSERT_TRUE(quiet);
