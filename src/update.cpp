@@ -431,10 +431,13 @@ bool updateAtStart() {
     folder = joinPath(data, "update");
     DWORD attributes = GetFileAttributesW(u16(folder));
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    // An installer still at work has the last word on its log and its file.
-    if (setupRunning()) return false;
     EnterCriticalSection(&stateLock);
     UpdateState s = loadState();
+    // An installer still at work has the last word on its log and its file.
+    if ((!s.started.empty() || !s.ready.empty()) && setupRunning()) {
+        LeaveCriticalSection(&stateLock);
+        return false;
+    }
     const std::string before = formatState(s);
     std::optional<int64_t> exitCode;
     if (!s.started.empty()) exitCode = installExitCode(readFile(inFolder("install.log"), 65536).value_or(""));
