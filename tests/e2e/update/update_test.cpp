@@ -115,6 +115,16 @@ Running startLoaded(const std::map<std::wstring, std::wstring>& env = updateEnv(
 // A check has been made and recorded.
 bool checked() { return state().last > 0; }
 
+// The update build installed and started, a newer release served, and its download
+// verified.
+Running downloaded() {
+    installApp("", "kmr", updatesExe);
+    serveRelease();
+    Running app = startLoaded();
+    EXPECT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    return app;
+}
+
 TEST(Update, ValidNewerReleaseDownloadsAfterThePageLoadedAndInstallsOnClose) {
     installApp("", "kmr", updatesExe);
     serveRelease();
@@ -276,10 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Update, TurnedOff,
 // Downloaded and verified, but the window never closed (the machine went down): the next
 // start installs it before any window, and the installer opens the new version.
 TEST(Update, DownloadLeftByAMissedCloseIsInstalledAtTheNextStartWithLaunch) {
-    installApp("", "kmr", updatesExe);
-    serveRelease();
-    Running app = startLoaded();
-    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    Running app = downloaded();
+    ASSERT_TRUE(exists(download));
     kill(app.proc);
     EXPECT_TRUE(fakeBrowserLog(download).empty());
     Proc again = startApp(updateEnv());
@@ -302,10 +310,8 @@ void PrintTo(const NoTime& n, std::ostream* os) { *os << n.name; }
 class CloseWithoutInstall : public testing::TestWithParam<NoTime> {};
 
 TEST_P(CloseWithoutInstall, StartsNothingAndKeepsTheDownload) {
-    installApp("", "kmr", updatesExe);
-    serveRelease();
-    Running app = startLoaded();
-    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    Running app = downloaded();
+    ASSERT_TRUE(exists(download));
     HANDLE lock = nullptr;
     if (GetParam().sessionEnds) {
         SendMessageW(app.wnd, WM_QUERYENDSESSION, 0, 0);
@@ -328,10 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Update, CloseWithoutInstall,
 
 // The download changed after it was verified: it is not started, and it goes.
 TEST(Update, DownloadChangedSinceItsCheckIsNotStarted) {
-    installApp("", "kmr", updatesExe);
-    serveRelease();
-    Running app = startLoaded();
-    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    Running app = downloaded();
+    ASSERT_TRUE(exists(download));
     std::string bytes = readBytes(download).value_or("");
     bytes[bytes.size() / 2] ^= 1;
     writeText(download, bytes);
@@ -354,10 +358,8 @@ void PrintTo(const Outcome& o, std::ostream* os) { *os << o.name; }
 class AfterInstall : public testing::TestWithParam<Outcome> {};
 
 TEST_P(AfterInstall, FailedVersionIsNotRetried) {
-    installApp("", "kmr", updatesExe);
-    serveRelease();
-    Running app = startLoaded();
-    ASSERT_TRUE(waitFor([] { return state().ready == "1.4" && exists(download); }, seenRequests));
+    Running app = downloaded();
+    ASSERT_TRUE(exists(download));
     closeApp(app);
     ASSERT_TRUE(waitFor([] { return fakeBrowserLog(download).size() == 1; }, seenRequests));
     if (GetParam().log) writeText(updateFolder + L"\\install.log", GetParam().log);
