@@ -21,6 +21,7 @@
 #include "popup.h"
 #include "settings.h"
 #include "ui.h"
+#include "update.h"
 #include "webaddress.h"
 #include "webview.h"
 #include "win.h"
@@ -227,6 +228,7 @@ intptr_t viewNavigated(void* self, void* sender, void* args) {
         hangEnded(hang);
         KillTimer(appWnd, hangTimer);
         mainViewNavigated(args);
+        updatePageLoaded();
     }
     return navigationCompleted(self, sender, args);
 }
@@ -260,10 +262,15 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // A window the fallback closes was never the user's to place.
         if (appShown && !fellBack) savePlacement(w);
         if (controller) comCall(controller, slot::Close);
+        updateAtClose();
         PostQuitMessage(0);
         return 0;
+    case WM_QUERYENDSESSION:
+        updateSessionEnding();
+        return TRUE;
     case WM_ENDSESSION:
         // The session ends without destroying the window: keep its place now.
+        if (wp) updateSessionEnding();
         if (wp && appShown && !fellBack) savePlacement(w);
         return 0;
     case WM_SIZE:
@@ -310,6 +317,8 @@ void runApp() {
         return;
     }
     if (!claimInstance(data)) return;
+    // An update the last close could not install goes first, before any window.
+    if (updateAtStart()) return;
     // The installation's language as the marker names it; none when it names none.
     auto marker = readMarker(std::string(dirName(exePath())));
     language = languageTag(marker.value_or(""));

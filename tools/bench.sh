@@ -11,6 +11,9 @@ echo "== executable"
 size=$(stat -c %s "$exe")
 awk -v s="$size" 'BEGIN { printf "Velmora.exe: %d bytes (%.1f KiB of the 240 KiB limit, %d bytes to spare)\n",
                             s, s / 1024, 245760 - s }'
+updating=$build/tests/updates/Velmora.exe
+[ -f "$updating" ] && echo "tests/updates/Velmora.exe (the update code linked in): $(stat -c %s "$updating") bytes," \
+  "$(( $(stat -c %s "$updating") - size )) more"
 echo "imports: $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
 echo "sections (bytes):"
 x86_64-w64-mingw32-objdump -h "$exe" | while read -r _ name size _; do

@@ -6,6 +6,9 @@
 #                                              clearly; 2.3.1 becomes the version the build writes
 #   check-build.sh popup-hosts SOURCE          a pop-up host list that is not host names stops the configuration
 #                                              clearly; a good one is built in, in lower case
+#   check-build.sh update-settings SOURCE      an update address or key file that breaks the rules stops the
+#                                              configuration clearly; good ones become the built-in address
+#                                              and keys, and without an address nothing of the update is built
 #   check-build.sh hardened SOURCE BUILD       imports, mitigation flags, sections and resources (tools/check-pe.py)
 #   check-build.sh no-test-text SOURCE BUILD   Velmora.exe holds no VELMORA_TEST (ASCII or UTF-16LE), which
 #                                              the test build that reads the tests' settings does hold
@@ -20,8 +23,9 @@ case "$what" in
   reproducible)
     build=$3
     settings=()
-    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST VELMORA_VERSION VELMORA_POPUP_HOSTS; do
-      settings+=("-D$v=$(sed -n "s/^$v:STRING=//p" "$build/CMakeCache.txt")")
+    for v in VELMORA_HOME_URL VELMORA_SITE_URL VELMORA_SITE_HOST VELMORA_VERSION VELMORA_POPUP_HOSTS \
+             VELMORA_UPDATE_URL VELMORA_UPDATE_KEY; do
+      settings+=("-D$v=$(sed -n "s/^$v:[A-Z]*=//p" "$build/CMakeCache.txt")")
     done
     # A different, longer path: any build path that leaks into the binary shows up.
     other=$tmp/another/build/folder
@@ -81,8 +85,64 @@ case "$what" in
       || { echo "the list is not built in: $(grep popupHosts "$tmp/b/generated/popuphosts.cpp")"; status=1; }
     exit $status
     ;;
+  update-settings)
+    status=0
+    keys=$src/tests/tools/updatekeys
+    # CMake wraps a message's lines: compared with its white space squeezed.
+    configure() { rm -rf "$tmp/b"; cmake -S "$src" -B "$tmp/b" -DBUILD_TESTING=OFF "$@" 2>&1 | tr -s ' \n' '  '; return "${PIPESTATUS[0]}"; }
+    refused() { # MESSAGE SETTING...
+      local message=$1; shift
+      out=$(configure "$@")
+      if [ $? -eq 0 ] || ! grep -qF "$message" <<<"$out"; then echo "accepted or unclear for $*: $out"; status=1; fi
+      rm -rf "$tmp/b"
+    }
+    for url in "http://velmora.example/update.txt" "ftp://velmora.example/u" "https://" "https:///u" \
+               "https://velmora.example:0/u" "https://velmora.example:65536/u" "https://velmora.example:/u" \
+               "https://u@velmora.example/u" "https://velmora.example/a b" "https://-x.example/u" \
+               "https://a_b.example/u" "http://127.0.0.2/u" "http://localhost.example/u" "http://[::2]/u" \
+               "velmora.example/update.txt" "HTTPS://velmora.example/u" "https://velmora.example/\\u"; do
+      refused "VELMORA_UPDATE_URL must be an https address" "-DVELMORA_UPDATE_URL=$url" "-DVELMORA_UPDATE_KEY=$keys/first.pem"
+    done
+    good=-DVELMORA_UPDATE_URL=https://updates.example.org/velmora/update.txt
+    openssl ecparam -name secp384r1 -genkey -noout 2>/dev/null | openssl ec -pubout -out "$tmp/p384.pem" 2>/dev/null
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 2>/dev/null | openssl pkey -pubout -out "$tmp/rsa.pem"
+    cat "$keys/first.pem" "$keys/second.pem" "$keys/unknown.pem" >"$tmp/three.pem"
+    cat "$keys/first.pem" "$keys/first.pem" >"$tmp/twice.pem"
+    echo "not a key" >"$tmp/text.pem"
+    refused "VELMORA_UPDATE_KEY must name a PEM file" "$good"
+    refused "VELMORA_UPDATE_KEY names no file" "$good" "-DVELMORA_UPDATE_KEY=$tmp/missing.pem"
+    refused "holds 3 keys" "$good" "-DVELMORA_UPDATE_KEY=$tmp/three.pem"
+    refused "holds the same key twice" "$good" "-DVELMORA_UPDATE_KEY=$tmp/twice.pem"
+    refused "a key of another curve" "$good" "-DVELMORA_UPDATE_KEY=$tmp/p384.pem"
+    refused "not an elliptic-curve key" "$good" "-DVELMORA_UPDATE_KEY=$tmp/rsa.pem"
+    refused "only public keys belong in it" "$good" "-DVELMORA_UPDATE_KEY=$keys/first.key"
+    refused "holds no PEM public key" "$good" "-DVELMORA_UPDATE_KEY=$tmp/text.pem"
+    # The keys built in are the file's, X then Y: the last 64 bytes of each key's DER.
+    point() { openssl pkey -pubin -in "$1" -outform DER 2>/dev/null | tail -c 64 | od -An -tx1 -v | tr -s ' \n' ' '; }
+    for url in https://updates.example.org/velmora/update.txt https://u.example:8443/x?y http://127.0.0.1:8080/u \
+               "http://[::1]:8080/u" http://localhost/u; do
+      out=$(configure "-DVELMORA_UPDATE_URL=$url" "-DVELMORA_UPDATE_KEY=$keys/both.pem") \
+        || { echo "refused $url: $out"; status=1; continue; }
+      grep -qF "updateUrl = \"$url\";" "$tmp/b/generated/updateurl.h" || { echo "$url is not the built-in address"; status=1; }
+      built=$(sed -n '/{0x/p' "$tmp/b/generated/updatekeys.cpp" | tr -d '{},\n' | sed 's/0x//g' | xargs)
+      [ "$built" = "$(echo $(point "$keys/first.pem") $(point "$keys/second.pem"))" ] \
+        || { echo "the built-in keys are not the file's: $built"; status=1; }
+      grep -qF "updateKeyCount = 2;" "$tmp/b/generated/updatekeys.cpp" || { echo "not two keys"; status=1; }
+      rm -rf "$tmp/b"
+    done
+    # Without an address: no key needed, and no update code in the build.
+    configure >/dev/null || { echo "the default configuration was refused"; exit 1; }
+    [ -e "$tmp/b/generated/updatekeys.cpp" ] && { echo "keys generated without an address"; status=1; }
+    exit $status
+    ;;
   hardened)
-    python3 "$src/tools/check-pe.py" "$3/Velmora.exe"
+    python3 "$src/tools/check-pe.py" "$3/Velmora.exe" || exit 1
+    # Built without an update address, the executable holds no update code: not even
+    # the name of the network library it would load.
+    if [ -z "$(sed -n 's/^VELMORA_UPDATE_URL:STRING=//p' "$3/CMakeCache.txt")" ]; then
+      python3 -c 'import sys; sys.exit("winhttp".encode("utf-16-le") in open(sys.argv[1], "rb").read().lower())' \
+        "$3/Velmora.exe" || { echo "a build without VELMORA_UPDATE_URL holds update code"; exit 1; }
+    fi
     ;;
   no-test-text)
     # The tests' settings are read only by test builds: the release names none of them.

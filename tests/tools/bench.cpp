@@ -110,20 +110,34 @@ int app(int runs) {
     const std::map<std::wstring, std::wstring> env = {
         {L"ProgramFiles", L"C:\\bench\\pf"}, {L"ProgramFiles(x86)", L""}, {L"LOCALAPPDATA", lad}};
     const std::wstring minimal = widen(VELMORA_BUILD_DIR "/tests/minwindow.exe");
-    std::vector<double> window, environment, base;
-    timeToWindow(exe, env, L"VLApp", runtime); // warm the file cache for both
+    // The executable with the update code linked in (the update tests' build), an update
+    // folder with its state to read at each start; its check comes only after a page load,
+    // which the stand-in never reports here.
+    const std::wstring updatingDir = L"C:\\bench\\Updating", updating = updatingDir + L"\\Velmora.exe";
+    copyTo(widen(VELMORA_BUILD_DIR "/tests/updates/Velmora.exe"), updating);
+    writeText(updatingDir + L"\\velmora.dat", "kmr");
+    makeDirs(lad + L"\\Velmora\\update");
+    writeText(lad + L"\\Velmora\\update\\state.txt", "last 1\nwait 86400\nfailures 0\n");
+    std::map<std::wstring, std::wstring> updatingEnv = env;
+    updatingEnv[L"VELMORA_TEST_UPDATE_URL"] = L"http://127.0.0.1:9/update.txt";
+    std::vector<double> window, environment, base, withUpdates;
+    timeToWindow(exe, env, L"VLApp", runtime); // warm the file cache for all three
+    timeToWindow(updating, updatingEnv, L"VLApp", runtime);
     timeToWindow(minimal, env, L"VLMin");
     for (int i = 0; i < runs; i++) {
         AppTimes a = timeToWindow(exe, env, L"VLApp", runtime);
         window.push_back(a.window);
         environment.push_back(a.environment);
+        withUpdates.push_back(timeToWindow(updating, updatingEnv, L"VLApp", runtime).window);
         base.push_back(timeToWindow(minimal, env, L"VLMin").window);
     }
-    double w = median(window), e = median(environment), b = median(base);
+    double w = median(window), e = median(environment), b = median(base), u = median(withUpdates);
     printf("start to window shown (median of %d): Velmora %.1f ms, minimal window program %.1f ms, ratio %.2f\n", runs,
            w, b, b > 0 ? w / b : 0);
     printf("start to environment created (stand-in runtime): Velmora %.1f ms, ratio to the minimal window %.2f\n", e,
            b > 0 ? e / b : 0);
+    printf("start to window shown with the update code and its state file: %.1f ms, ratio to the minimal window %.2f\n",
+           u, b > 0 ? u / b : 0);
     return 0;
 }
 
