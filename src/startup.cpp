@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include "app.h"
 #include "chooser.h"
+#include "cmdline.h"
 #include "com.h"
 #include "install.h"
 #include "lang.h"
@@ -42,12 +42,17 @@ namespace {
 
 std::vector<std::string> arguments() {
     std::vector<std::string> out;
-    int n = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (!argv) return out;
-    for (int i = 1; i < n; i++) out.push_back(wstr(argv[i]));
-    LocalFree(argv);
+    for (const std::u16string& a : splitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW())))
+        out.push_back(utf16ToUtf8(a));
     return out;
+}
+
+// The common controls (the wizard's progress bar), version 6 as the manifest asks: loaded
+// by name, so that the side-by-side version is the one found.
+void initCommonControls() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    if (auto init = systemFunction<decltype(InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx"))
+        init(&icc);
 }
 
 int runInstaller(const std::vector<std::string>& args) {
@@ -68,8 +73,7 @@ int runInstaller(const std::vector<std::string>& args) {
     }
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
+    initCommonControls();
     initUI();
     // A language given on the command line is the user's choice already made.
     if (options.lang && langs.count(*options.lang)) curLang = langs[*options.lang];

@@ -1,7 +1,6 @@
 #include "wizard.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "lang.h"
 #include "paths.h"
 #include "running.h"
+#include "shell.h"
 #include "ui.h"
 #include "win.h"
 
@@ -198,18 +198,8 @@ void setPage(int n) {
 }
 
 void browseFolder() {
-    wchar_t name[260] = {};
-    U16 title = u16(curLang.BrowseTitle);
-    BROWSEINFOW bi{};
-    bi.hwndOwner = wizWnd;
-    bi.pszDisplayName = name;
-    bi.lpszTitle = title;
-    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&bi);
-    if (!list) return;
-    wchar_t path[1024] = {};
-    if (SHGetPathFromIDListW(list, path)) setText(dirEdit, productFolder(wstr(path)));
-    CoTaskMemFree(list);
+    std::string folder = pickFolder(wizWnd, curLang.BrowseTitle);
+    if (!folder.empty()) setText(dirEdit, productFolder(folder));
 }
 
 LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
