@@ -34,8 +34,7 @@ void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32
 void startUp() {
     initHandlers();
     zoom = loadZoom();
-    buildLangs();
-    curLang = langs["ckb"];
+    curLang = *findLang("ckb");
 }
 
 namespace {
@@ -76,7 +75,7 @@ int runInstaller(const std::vector<std::string>& args) {
     initCommonControls();
     initUI();
     // A language given on the command line is the user's choice already made.
-    if (options.lang && langs.count(*options.lang)) curLang = langs[*options.lang];
+    if (const Lang* given = findLang(options.lang.value_or(""))) curLang = *given;
     else if (!chooseLanguage()) return 0;
     runWizard(options.dir, options.desktopIcon);
     return 0;
@@ -92,7 +91,7 @@ int runRole() {
     std::vector<std::string> args = arguments();
     Role role = chooseRole(code.has_value(), exe, args);
     if (role == Role::installer) return runInstaller(args);
-    if (langs.count(*code)) curLang = langs[*code];
+    if (const Lang* marked = findLang(*code)) curLang = *marked;
     if (role == Role::uninstaller) {
         SetupOptions options = parseSetupArgs(args);
         if (options.silent) return uninstallSilently(dir, options);

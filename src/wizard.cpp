@@ -95,7 +95,7 @@ void fitLayout() {
              {bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk}, footer);
     // On each page the body ends above the first control below it.
     const int top = placeOf(bodyLbl).top;
-    const std::pair<const std::string*, HWND> pages[] = {
+    const std::pair<const std::string_view*, HWND> pages[] = {
         {&l.FolderBody, browseBtn}, {&l.InstallingBody, progBar}, {&l.DoneBody, launchChk}};
     int dy = 0;
     for (auto [text, first] : pages) dy = std::max(dy, top + textHeight(bodyLbl, *text) - int(placeOf(first).top));
@@ -111,7 +111,7 @@ void fitLayout() {
 
 // Only a folder that cannot take an installation asks for another one; the other
 // reasons say what is in the way, so that trying again can work.
-const std::string& failureText(InstallFailure f) {
+std::string_view failureText(InstallFailure f) {
     switch (f) {
     case InstallFailure::diskFull:
         return curLang.ErrDiskFull;
@@ -181,7 +181,7 @@ void setPage(int n) {
     EnableWindow(nextBtn, n != 2);
     show(nextBtn, true);
     const Lang& l = curLang;
-    const std::string* texts[4][3] = {
+    const std::string_view* texts[4][3] = {
         {&l.Welcome, &l.WelcomeBody, &l.Next},
         {&l.FolderHead, &l.FolderBody, &l.Install},
         {&l.Installing, &l.InstallingBody, &l.Install},
@@ -263,7 +263,7 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
     launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);
     setChecked(launchChk, true);
-    backBtn = child(wizWnd, "BUTTON", "‹ " + curLang.Back, WS_TABSTOP, 196, 354, 104, 32, idBack, fontBody);
+    backBtn = child(wizWnd, "BUTTON", std::string("‹ ").append(curLang.Back), WS_TABSTOP, 196, 354, 104, 32, idBack, fontBody);
     // The angle points the wrong way once mirrored.
     if (curLang.RTL) setText(backBtn, curLang.Back);
     nextBtn = child(wizWnd, "BUTTON", curLang.Next, WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, idNext, fontBody);

@@ -10,7 +10,7 @@
 
 namespace drv {
 
-std::wstring widen(const std::string& s) {
+std::wstring widen(std::string_view s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), w.data(), n);

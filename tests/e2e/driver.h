@@ -280,6 +280,6 @@ void deleteRegTree(HKEY root, const std::wstring& key);
 void setDpi(DWORD dpi);
 
 std::string narrow(const std::wstring& w);
-std::wstring widen(const std::string& s);
+std::wstring widen(std::string_view s);
 
 } // namespace drv
