@@ -1,7 +1,6 @@
 #include "app.h"
 
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <algorithm>
 
@@ -20,6 +19,7 @@
 #include "placement.h"
 #include "popup.h"
 #include "settings.h"
+#include "shell.h"
 #include "ui.h"
 #include "update.h"
 #include "webaddress.h"
@@ -194,7 +194,7 @@ intptr_t navigationStarting(void*, void*, void* args) {
     comCall(args, slot::navStarting_put_Cancel, TRUE);
     // Other schemes could start any program registered for them.
     if (uri && isWebAddress(*uri) && !appEnding() && mayOpenInBrowser(browserOpens, GetTickCount64()))
-        ShellExecuteW(nullptr, L"open", u16(*uri), nullptr, nullptr, SW_SHOWNORMAL);
+        openInBrowser(*uri);
     return S_OK;
 }
 
@@ -209,7 +209,7 @@ intptr_t newWindowRequested(void*, void*, void* args) {
         // A page of the hosts the build names gets a window of the app, on its profile.
         if (opensInPopup(address, popupHosts) && openPopup(args, newWindowRequested)) return S_OK;
         // Other schemes could start any program registered for them.
-        if (isWebAddress(address)) ShellExecuteW(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
+        if (isWebAddress(address)) openInBrowser(address);
     }
     comCall(args, slot::newWindow_put_Handled, TRUE);
     return S_OK;
@@ -309,14 +309,15 @@ LRESULT CALLBACK appProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void runApp() {
+    std::string data = dataDir();
+    // First: a later start only brings the running app forward, with nothing else begun.
+    if (!data.empty() && !claimInstance(data)) return;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // The runtime keeps its profile in the data folder; without one it cannot run.
-    std::string data = dataDir();
     if (data.empty()) {
         launchApp();
         return;
     }
-    if (!claimInstance(data)) return;
     // An update the last close could not install goes first, before any window.
     if (updateAtStart()) return;
     // The installation's language as the marker names it; none when it names none.

@@ -37,11 +37,15 @@ std::vector<std::string> versionFolders(const std::string& base) {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9')
             continue;
         std::string name = wstr(fd.cFileName);
-        found.emplace_back(versionKey(name), name);
+        std::vector<int64_t> key = versionKey(name);
+        // Put in place as found, after every folder as new: a folder of the same version
+        // as another keeps the order of the listing. There are a handful at most, and a
+        // sort of the library would bring far more code.
+        auto at = found.begin();
+        while (at != found.end() && !versionNewer(key, at->first)) ++at;
+        found.emplace(at, std::move(key), std::move(name));
     } while (FindNextFileW(h, &fd));
     FindClose(h);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return versionNewer(a.first, b.first); });
     std::vector<std::string> out;
     for (auto& f : found) out.push_back(std::move(f.second));
     return out;

@@ -14,6 +14,6 @@ std::optional<Earlier> earlierInstallation() {
     // installer there, so a folder on a share is not opened at all.
     if (onNetworkVolume(dir) || !isFile(joinPath(dir, "Velmora.exe"))) return std::nullopt;
     auto code = readMarker(dir);
-    if (!code || !langs.count(*code)) return std::nullopt;
+    if (!code || !findLang(*code)) return std::nullopt;
     return Earlier{dir, *code};
 }

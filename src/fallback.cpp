@@ -1,12 +1,12 @@
 #include "fallback.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "appstate.h"
 #include "cmdline.h"
 #include "paths.h"
 #include "settings.h"
+#include "shell.h"
 #include "win.h"
 
 bool fellBack;
@@ -37,7 +37,7 @@ void launchApp() {
         if (!isFile(path)) continue;
         if (startProcess(path, quoteArg(path) + " " + arg)) return;
     }
-    ShellExecuteW(nullptr, L"open", u16(homeUrl), nullptr, nullptr, SW_SHOWNORMAL);
+    openInBrowser(homeUrl);
 }
 
 void fallBack() {

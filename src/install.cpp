@@ -251,9 +251,10 @@ namespace {
 bool makeInstallDirs(const std::string& dir) {
     std::string sid = currentUserSid();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-    if (!sid.empty())
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(u16(protectedFolderSddl(sid)), SDDL_REVISION_1,
-                                                             &sa.lpSecurityDescriptor, nullptr);
+    auto convert = systemFunction<decltype(ConvertStringSecurityDescriptorToSecurityDescriptorW)>(
+        L"advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    if (!sid.empty() && convert)
+        convert(u16(protectedFolderSddl(sid)), SDDL_REVISION_1, &sa.lpSecurityDescriptor, nullptr);
     bool ok = makeDirs(dir, sa.lpSecurityDescriptor ? &sa : nullptr);
     LocalFree(sa.lpSecurityDescriptor);
     return ok;
@@ -321,7 +322,7 @@ InstallResult install(const InstallJob& job) {
     }
     progress(85, stepEntry);
     if (!writeUninstallEntry(dir)) passedOver(stepEntry, 0);
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    notifyShellOfChanges();
     // Complete: the earlier executable is no longer needed. One still running stays set
     // aside, for its next start or the uninstaller to delete.
     if (!u.backup.empty()) deleteFile(u.backup);

@@ -1,11 +1,16 @@
 #include "lang.h"
 
-std::map<std::string, Lang> langs;
 Lang curLang;
 
-Lang langFor(const std::string& code) {
-    auto it = langs.find(code);
-    return it == langs.end() ? Lang{} : it->second;
+const Lang* findLang(std::string_view code) {
+    for (const Lang& l : langs)
+        if (l.Code == code) return &l;
+    return nullptr;
+}
+
+Lang langFor(std::string_view code) {
+    const Lang* l = findLang(code);
+    return l ? *l : Lang{};
 }
 
 std::string languageTag(std::string_view code) {
@@ -14,9 +19,10 @@ std::string languageTag(std::string_view code) {
     return {};
 }
 
-void buildLangs() {
+// Constant data in the executable: nothing is built or copied at start.
+constinit const Lang langs[3] = {
     // Sorani, written right to left.
-    langs["ckb"] = Lang{
+    Lang{
         "ckb",
         "دامەزراندنی ڤێلمۆرا", // Title
         "بەخێربێیت", // Welcome
@@ -50,9 +56,9 @@ void buildLangs() {
         "ڤێلمۆرا دانەمەزرا. تکایە دووبارە هەوڵ بدەرەوە.", // ErrOther
         "ڤێلمۆرا هێشتا کار دەکات. دایبخە و دووبارە هەوڵ بدەرەوە.", // UninstallRunning
         true,
-    };
+    },
     // Badini, written right to left.
-    langs["bad"] = Lang{
+    Lang{
         "bad",
         "دامەزراندنا ڤێلمۆرا", // Title
         "ب خێر بێی", // Welcome
@@ -86,9 +92,9 @@ void buildLangs() {
         "ڤێلمۆرا نەهاتە دامەزراندن. هیڤییە جارەکا دی هەول بدە.", // ErrOther
         "ڤێلمۆرا هێشتا کار دکەت. وێ بگرە و جارەکا دی هەول بدە.", // UninstallRunning
         true,
-    };
+    },
     // Kurmanji, written left to right.
-    langs["kmr"] = Lang{
+    Lang{
         "kmr",
         "Sazkirina Velmora", // Title
         "Bi xêr hatî", // Welcome
@@ -122,5 +128,5 @@ void buildLangs() {
         "Velmora nehat sazkirin. Ji kerema xwe dîsa biceribîne.", // ErrOther
         "Velmora hîn dixebite. Wê bigire û dîsa biceribîne.", // UninstallRunning
         false,
-    };
-}
+    },
+};

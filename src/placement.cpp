@@ -25,13 +25,10 @@ RECT toRect(const Box& b) { return {b.left, b.top, b.right, b.bottom}; }
 using MonitorDpiFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 // The effective dpi of each monitor comes from shcore.dll (Windows 8.1 and later),
-// looked up at run time so that nothing is imported for it; the shell has it loaded in
-// any process that links shell32. Null where it is missing: then every monitor has the
-// screen's dpi.
+// looked up at run time so that nothing is imported for it. Null where it is missing:
+// then every monitor has the screen's dpi.
 MonitorDpiFn monitorDpiFunction() {
-    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return shcore ? reinterpret_cast<MonitorDpiFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                  : nullptr;
+    return systemFunction<HRESULT WINAPI(HMONITOR, int, UINT*, UINT*)>(L"shcore.dll", "GetDpiForMonitor");
 }
 
 struct Enumeration {
@@ -69,9 +66,7 @@ void moveTo(HWND w, const RECT& r) {
 
 int windowDpi(HWND w) {
     // Looked up at run time, so that the executable still starts where it is missing.
-    using DpiFn = UINT(WINAPI*)(HWND);
-    auto get = reinterpret_cast<DpiFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    auto get = systemFunction<decltype(GetDpiForWindow)>(L"user32.dll", "GetDpiForWindow");
     int d = get ? static_cast<int>(get(w)) : 0;
     return d >= lowestDpi ? d : dpi;
 }

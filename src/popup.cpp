@@ -1,7 +1,6 @@
 #include "popup.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "fallback.h"
 #include "placement.h"
 #include "popupplace.h"
+#include "shell.h"
 #include "ui.h"
 #include "webaddress.h"
 #include "webview.h"
@@ -51,8 +51,7 @@ void settle(Popup* p, bool handled) {
 // would have without pop-ups.
 void giveUp(Popup* p) {
     auto uri = p->args ? comString(p->args, slot::newWindow_get_Uri) : std::nullopt;
-    if (uri && isWebAddress(*uri) && !appEnding())
-        ShellExecuteW(nullptr, L"open", u16(*uri), nullptr, nullptr, SW_SHOWNORMAL);
+    if (uri && isWebAddress(*uri) && !appEnding()) openInBrowser(*uri);
     settle(p, true);
     if (p->wnd) DestroyWindow(p->wnd);
 }

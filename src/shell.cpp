@@ -1,15 +1,33 @@
 #include "shell.h"
 
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include "com.h"
 #include "unicode.h"
 #include "win.h"
 
+namespace {
+
+template <typename Fn>
+Fn* shellFunction(const char* name) {
+    return systemFunction<Fn>(L"shell32.dll", name);
+}
+
+// The folder an item list names; empty for an item that is no file or folder.
+std::string pathOf(PCIDLIST_ABSOLUTE ids) {
+    auto get = shellFunction<decltype(SHGetPathFromIDListW)>("SHGetPathFromIDListW");
+    wchar_t buf[MAX_PATH] = {};
+    return ids && get && get(ids, buf) ? wstr(buf) : std::string();
+}
+
+} // namespace
+
 std::string knownFolder(GUID id) {
+    auto get = shellFunction<decltype(SHGetKnownFolderPath)>("SHGetKnownFolderPath");
     PWSTR path = nullptr;
-    HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, &path);
+    HRESULT hr = get ? get(id, 0, nullptr, &path) : E_FAIL;
     // The buffer may be handed out even on failure; it is always ours to free.
     std::string out = hr == S_OK && path ? wstr(path) : std::string();
     CoTaskMemFree(path);
@@ -70,17 +88,42 @@ std::string shortcutTarget(const std::string& link) {
     void* file = nullptr;
     if (comCall(shellLink, slotQueryInterface, &IID_IPersistFile, &file) == S_OK && file) {
         PIDLIST_ABSOLUTE ids = nullptr;
-        wchar_t buf[MAX_PATH] = {};
         // The path kept beside the item list is in the ANSI code page, which cannot spell
         // every folder; the list holds the real one. Neither is resolved on disk.
         if (comCall(file, slotLoad, static_cast<const wchar_t*>(path), DWORD(STGM_READ)) == S_OK &&
-            comCall(shellLink, slotGetIDList, &ids) == S_OK && ids && SHGetPathFromIDListW(ids, buf))
-            target = wstr(buf);
+            comCall(shellLink, slotGetIDList, &ids) == S_OK)
+            target = pathOf(ids);
         CoTaskMemFree(ids);
         comCall(file, slotRelease);
     }
     comCall(shellLink, slotRelease);
     return target;
+}
+
+void notifyShellOfChanges() {
+    if (auto notify = shellFunction<decltype(SHChangeNotify)>("SHChangeNotify"))
+        notify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+std::string pickFolder(HWND owner, std::string_view title) {
+    auto browse = shellFunction<decltype(SHBrowseForFolderW)>("SHBrowseForFolderW");
+    if (!browse) return {};
+    wchar_t name[MAX_PATH] = {};
+    U16 text = u16(title);
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = text;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE list = browse(&bi);
+    std::string folder = pathOf(list);
+    CoTaskMemFree(list);
+    return folder;
+}
+
+void openInBrowser(std::string_view address) {
+    if (auto open = shellFunction<decltype(ShellExecuteW)>("ShellExecuteW"))
+        open(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 HKEY regOpen(const std::string& subkey) {

@@ -1,12 +1,14 @@
 // Per-user shell folders, shortcut files and registry keys: the pieces the
-// installation worker and the uninstaller are built from. Nothing here needs
-// administrator rights, and nothing reports an error text.
+// installation worker and the uninstaller are built from; and the shell's browser open.
+// Nothing here needs administrator rights, and nothing reports an error text. The shell's
+// library is bound at first use: the app's start does not load it.
 #pragma once
 #include <windows.h>
 #include <knownfolders.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The folder's full path; empty when the system does not know or cannot resolve it.
 std::string knownFolder(GUID id);
@@ -17,6 +19,14 @@ bool makeShortcut(const std::string& link, const std::string& target, const std:
 // The file a .lnk points at, as its item list names it, without looking for it on disk;
 // empty when the file is no shortcut or points at no file. COM must be initialised.
 std::string shortcutTarget(const std::string& link);
+// Tells the shell that shortcuts and program entries changed, so that it shows them anew.
+void notifyShellOfChanges();
+// The shell's folder picker, titled, owned by `owner`: the folder chosen, or empty when
+// the user cancelled or chose something that is no folder. COM must be initialised.
+std::string pickFolder(HWND owner, std::string_view title);
+// Hands an address to the default browser (the shell's open verb). The caller has checked
+// that it is a web address: any other scheme could start any program registered for it.
+void openInBrowser(std::string_view address);
 
 // Creates or opens a key under HKEY_CURRENT_USER (missing parents too); null on
 // failure. The caller closes it with RegCloseKey.

@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include "app.h"
 #include "chooser.h"
+#include "cmdline.h"
 #include "com.h"
 #include "install.h"
 #include "lang.h"
@@ -34,20 +34,24 @@ void restrictDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32
 void startUp() {
     initHandlers();
     zoom = loadZoom();
-    buildLangs();
-    curLang = langs["ckb"];
+    curLang = *findLang("ckb");
 }
 
 namespace {
 
 std::vector<std::string> arguments() {
     std::vector<std::string> out;
-    int n = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (!argv) return out;
-    for (int i = 1; i < n; i++) out.push_back(wstr(argv[i]));
-    LocalFree(argv);
+    for (const std::u16string& a : splitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW())))
+        out.push_back(utf16ToUtf8(a));
     return out;
+}
+
+// The common controls (the wizard's progress bar), version 6 as the manifest asks: loaded
+// by name, so that the side-by-side version is the one found.
+void initCommonControls() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    if (auto init = systemFunction<decltype(InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx"))
+        init(&icc);
 }
 
 int runInstaller(const std::vector<std::string>& args) {
@@ -68,11 +72,10 @@ int runInstaller(const std::vector<std::string>& args) {
     }
     SetProcessDPIAware();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&icc);
+    initCommonControls();
     initUI();
     // A language given on the command line is the user's choice already made.
-    if (options.lang && langs.count(*options.lang)) curLang = langs[*options.lang];
+    if (const Lang* given = findLang(options.lang.value_or(""))) curLang = *given;
     else if (!chooseLanguage()) return 0;
     runWizard(options.dir, options.desktopIcon);
     return 0;
@@ -88,7 +91,7 @@ int runRole() {
     std::vector<std::string> args = arguments();
     Role role = chooseRole(code.has_value(), exe, args);
     if (role == Role::installer) return runInstaller(args);
-    if (langs.count(*code)) curLang = langs[*code];
+    if (const Lang* marked = findLang(*code)) curLang = *marked;
     if (role == Role::uninstaller) {
         SetupOptions options = parseSetupArgs(args);
         if (options.silent) return uninstallSilently(dir, options);

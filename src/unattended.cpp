@@ -84,7 +84,7 @@ int runSilentInstall(const SetupOptions& options) {
         return finish(exitBadArguments);
     }
     job.code = options.lang.value_or(earlier ? earlier->code : "ckb");
-    if (langs.count(job.code)) curLang = langs[job.code];
+    if (const Lang* l = findLang(job.code)) curLang = *l;
     job.desktop = options.desktopIcon.value_or(earlier ? hasDesktopShortcut(joinPath(earlier->dir, "Velmora.exe")) : true);
     if (earlier) job.earlierDir = earlier->dir;
     job.pauses = false;

@@ -130,7 +130,7 @@ bool removeInstallation(const std::string& installDir, bool (*again)()) {
     deleteFile(joinPath(installDir, "velmora.dat"));
     // Last: a removal that stops before here can be started again from the entry.
     if (entryOurs) regDelete(uninstallKey);
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    notifyShellOfChanges();
     return true;
 }
 

@@ -39,6 +39,12 @@ int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT fla
     return MessageBoxW(owner, u16(text), u16(caption), flags);
 }
 
+void* systemProc(const wchar_t* dll, const char* name) {
+    // Never released: the function may be called again at any time.
+    HMODULE lib = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return lib ? reinterpret_cast<void*>(GetProcAddress(lib, name)) : nullptr;
+}
+
 std::string envVar(const char* name) {
     U16 n = u16(name);
     DWORD len = GetEnvironmentVariableW(n, nullptr, 0);
@@ -63,10 +69,8 @@ std::string exePath() {
 std::string tempDir() {
     // GetTempPath2W (Windows 11, later Windows 10 updates) is looked up at run time, so
     // that the executable still starts where it is missing.
-    using TempPathFn = DWORD(WINAPI*)(DWORD, LPWSTR);
-    auto get2 = reinterpret_cast<TempPathFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
-    TempPathFn get = get2 ? get2 : GetTempPathW;
+    auto get = systemFunction<decltype(GetTempPathW)>(L"kernel32.dll", "GetTempPath2W");
+    if (!get) get = GetTempPathW;
     wchar_t buf[MAX_PATH + 1];
     DWORD n = get(MAX_PATH + 1, buf);
     if (n == 0 || n > MAX_PATH) return {};
@@ -255,8 +259,9 @@ std::string currentUserSid() {
     alignas(TOKEN_USER) BYTE buf[256];
     DWORD size = 0;
     wchar_t* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
+    auto convert = systemFunction<decltype(ConvertSidToStringSidW)>(L"advapi32.dll", "ConvertSidToStringSidW");
+    if (convert && GetTokenInformation(token, TokenUser, buf, sizeof buf, &size) &&
+        convert(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, &text)) {
         sid = wstr(text);
         LocalFree(text);
     }

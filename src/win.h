@@ -28,6 +28,18 @@ void setChecked(HWND button, bool on);
 // Adds right alignment and right-to-left reading for a right-to-left language.
 int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
 
+// A function of a Windows DLL, looked up when it is first needed, so that its DLL loads
+// only in the runs that call it and a function an older Windows lacks does not keep the
+// executable from starting: Fn is the type of its declaration, as in
+// systemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW"). The DLL is
+// loaded from the system folder alone (or the side-by-side version the manifest names).
+// Null when the DLL or the function is missing.
+void* systemProc(const wchar_t* dll, const char* name);
+template <typename Fn>
+Fn* systemFunction(const wchar_t* dll, const char* name) {
+    return reinterpret_cast<Fn*>(systemProc(dll, name));
+}
+
 // Empty when unset.
 std::string envVar(const char* name);
 std::string exePath();

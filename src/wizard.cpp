@@ -1,7 +1,6 @@
 #include "wizard.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "lang.h"
 #include "paths.h"
 #include "running.h"
+#include "shell.h"
 #include "ui.h"
 #include "win.h"
 
@@ -102,7 +102,7 @@ void fitLayout() {
              {bodyLbl, dirEdit, browseBtn, deskChk, progBar, launchChk}, footer);
     // On each page the body ends above the first control below it.
     const int top = placeOf(bodyLbl).top;
-    const std::pair<const std::string*, HWND> pages[] = {
+    const std::pair<const std::string_view*, HWND> pages[] = {
         {&l.FolderBody, browseBtn}, {&l.InstallingBody, progBar}, {&l.DoneBody, launchChk}};
     int dy = 0;
     for (auto [text, first] : pages) dy = std::max(dy, top + textHeight(bodyLbl, *text) - int(placeOf(first).top));
@@ -118,7 +118,7 @@ void fitLayout() {
 
 // Only a folder that cannot take an installation asks for another one; the other
 // reasons say what is in the way, so that trying again can work.
-const std::string& failureText(InstallFailure f) {
+std::string_view failureText(InstallFailure f) {
     switch (f) {
     case InstallFailure::diskFull:
         return curLang.ErrDiskFull;
@@ -179,7 +179,7 @@ std::string defaultDir() {
 void setPage(int n) {
     page = n;
     const Lang& l = curLang;
-    const std::string* texts[4][3] = {
+    const std::string_view* texts[4][3] = {
         {&l.Welcome, &l.WelcomeBody, &l.Next},
         {&l.FolderHead, &l.FolderBody, &l.Install},
         {&l.Installing, &l.InstallingBody, &l.Install},
@@ -211,18 +211,8 @@ void setPage(int n) {
 }
 
 void browseFolder() {
-    wchar_t name[260] = {};
-    U16 title = u16(curLang.BrowseTitle);
-    BROWSEINFOW bi{};
-    bi.hwndOwner = wizWnd;
-    bi.pszDisplayName = name;
-    bi.lpszTitle = title;
-    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&bi);
-    if (!list) return;
-    wchar_t path[1024] = {};
-    if (SHGetPathFromIDListW(list, path)) setText(dirEdit, productFolder(wstr(path)));
-    CoTaskMemFree(list);
+    std::string folder = pickFolder(wizWnd, curLang.BrowseTitle);
+    if (!folder.empty()) setText(dirEdit, productFolder(folder));
 }
 
 LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -309,7 +299,7 @@ void runWizard(const std::optional<std::string>& dir, std::optional<bool> deskto
     SendMessageW(progBar, PBM_SETRANGE32, 0, 100);
     launchChk = child(wizWnd, "BUTTON", curLang.Launch, WS_TABSTOP | BS_AUTOCHECKBOX, 28, 236, 484, 28, 0, fontBody);
     setChecked(launchChk, true);
-    backBtn = child(wizWnd, "BUTTON", "‹ " + curLang.Back, WS_TABSTOP, 196, 354, 104, 32, idBack, fontBody);
+    backBtn = child(wizWnd, "BUTTON", std::string("‹ ").append(curLang.Back), WS_TABSTOP, 196, 354, 104, 32, idBack, fontBody);
     // The angle points the wrong way once mirrored.
     if (curLang.RTL) setText(backBtn, curLang.Back);
     nextBtn = child(wizWnd, "BUTTON", curLang.Next, WS_TABSTOP | BS_DEFPUSHBUTTON, 304, 354, 104, 32, idNext, fontBody);

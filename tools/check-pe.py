@@ -20,7 +20,10 @@ import struct
 import sys
 
 # Every function the executable imports, per DLL: the product's own calls and those of
-# the C runtime and C++ library linked into it. A new call goes into its DLL's list.
+# the C runtime and C++ library linked into it. A new call goes into its DLL's list. The
+# shell (shell32) and the common controls (comctl32) are absent on purpose: the installer,
+# the uninstaller and a browser open bind them at first use (systemFunction), so that the
+# app's start loads neither.
 ALLOWED_IMPORTS = {
     "kernel32.dll": """
         __C_specific_handler CloseHandle CreateDirectoryW CreateFileMappingW CreateFileW
@@ -57,18 +60,13 @@ ALLOWED_IMPORTS = {
         GetDeviceCaps GetTextExtentPoint32W SelectObject SetBkColor SetBkMode SetLayout
         SetTextColor""",
     "advapi32.dll": """
-        ConvertSidToStringSidW ConvertStringSecurityDescriptorToSecurityDescriptorW
         GetTokenInformation OpenProcessToken RegCloseKey RegCreateKeyExW RegDeleteTreeW
         RegGetValueW RegSetValueExW""",
-    "shell32.dll": """
-        CommandLineToArgvW SHBrowseForFolderW SHChangeNotify ShellExecuteW
-        SHGetKnownFolderPath SHGetPathFromIDListW""",
     "ole32.dll": "CoCreateInstance CoInitializeEx CoTaskMemAlloc CoTaskMemFree",
-    "comctl32.dll": "InitCommonControlsEx",
     "msvcrt.dll": """
         abort _amsg_exit calloc _cexit _commode _errno exit _fmode fprintf free fwrite
         _initterm __iob_func malloc memchr memcmp memcpy memmove _onexit __set_app_type
-        __setusermatherr signal strlen strncmp vfprintf _wcmdln __wgetmainargs __winitenv""",
+        __setusermatherr signal strcmp strlen strncmp vfprintf _wcmdln __wgetmainargs __winitenv""",
 }
 ALLOWED_IMPORTS = {dll: set(names.split()) for dll, names in ALLOWED_IMPORTS.items()}
 # Never, even when listed above: each loads cryptography DLLs, by name through ADVAPI32's

@@ -85,8 +85,7 @@ class ChooserPick : public testing::TestWithParam<Pick> {};
 
 TEST_P(ChooserPick, LeadsToTheWizardInThatLanguage) {
     const Pick& c = GetParam();
-    buildLangs();
-    const Lang& want = langs[c.lang];
+    const Lang& want = *findLang(c.lang);
     Proc p = start(velmoraExe());
     Chooser ch = chooserControls(waitWindow(p.pid, L"VLLang"));
     ASSERT_TRUE(ch.ok) << describeProcess(p);

@@ -10,7 +10,7 @@
 
 namespace drv {
 
-std::wstring widen(const std::string& s) {
+std::wstring widen(std::string_view s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), nullptr, 0);
     std::wstring w(n, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, s.data(), (int)s.size(), w.data(), n);
@@ -420,13 +420,19 @@ LoadWatch::~LoadWatch() {
 }
 
 std::vector<std::wstring> LoadWatch::loaded() {
+    std::vector<std::wstring> names = loadedPaths();
+    for (std::wstring& n : names) n = n.substr(n.find_last_of(L"\\/") + 1);
+    return names;
+}
+
+std::vector<std::wstring> LoadWatch::loadedPaths() {
     std::lock_guard<std::mutex> hold(lock_);
     return loaded_;
 }
 
-// The file name of a loaded DLL: the event gives a pointer, in the process, to a pointer
-// to its path, which may be missing (the first DLLs); then the path of its file.
-static std::wstring loadedName(HANDLE process, const LOAD_DLL_DEBUG_INFO& dll) {
+// The path of a loaded DLL: the event gives a pointer, in the process, to a pointer to its
+// path, which may be missing (the first DLLs); then the path of its file.
+static std::wstring loadedPath(HANDLE process, const LOAD_DLL_DEBUG_INFO& dll) {
     void* at = nullptr;
     wchar_t path[MAX_PATH] = {};
     if (dll.lpImageName && dll.fUnicode && ReadProcessMemory(process, dll.lpImageName, &at, sizeof at, nullptr) &&
@@ -439,7 +445,6 @@ static std::wstring loadedName(HANDLE process, const LOAD_DLL_DEBUG_INFO& dll) {
         return L"(unnamed)";
     }
     std::wstring name = path;
-    name = name.substr(name.find_last_of(L"\\/") + 1);
     std::transform(name.begin(), name.end(), name.begin(), ::towlower);
     return name;
 }
@@ -460,7 +465,7 @@ void LoadWatch::run(const std::wstring& exe, const std::vector<std::wstring>& ar
             broken = true;
         }
         if (ev.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
-            std::wstring name = loadedName(proc.handle, ev.u.LoadDll);
+            std::wstring name = loadedPath(proc.handle, ev.u.LoadDll);
             std::lock_guard<std::mutex> hold(lock_);
             loaded_.push_back(name);
         }

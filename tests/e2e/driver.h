@@ -189,6 +189,8 @@ public:
     Proc proc; // no handle when the process could not be started
     // The file names of the DLLs loaded so far, in lower case, in the order they came.
     std::vector<std::wstring> loaded();
+    // The same DLLs' whole paths, in lower case.
+    std::vector<std::wstring> loadedPaths();
 private:
     void run(const std::wstring& exe, const std::vector<std::wstring>& args,
              const std::map<std::wstring, std::wstring>& env);
@@ -280,6 +282,6 @@ void deleteRegTree(HKEY root, const std::wstring& key);
 void setDpi(DWORD dpi);
 
 std::string narrow(const std::wstring& w);
-std::wstring widen(const std::string& s);
+std::wstring widen(std::string_view s);
 
 } // namespace drv

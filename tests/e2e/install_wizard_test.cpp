@@ -140,7 +140,7 @@ struct WizardFailCase {
     int lastProgress;
     std::function<void()> clear; // takes the obstacle away for a second try
     std::function<void()> check = [] {};
-    std::string Lang::*text = &Lang::ErrFolder; // what the box says
+    std::string_view Lang::*text = &Lang::ErrFolder; // what the box says
 };
 
 void PrintTo(const WizardFailCase& c, std::ostream* os) { *os << c.label; }

@@ -4,8 +4,4 @@
 
 // 0 Sorani, 1 Badini, 2 Kurmanji.
 inline const char* const langCodes[3] = {"ckb", "bad", "kmr"};
-inline const Lang& langAt(int index) {
-    static bool built = (buildLangs(), true);
-    (void)built;
-    return langs[langCodes[index]];
-}
+inline const Lang& langAt(int index) { return *findLang(langCodes[index]); }

@@ -30,10 +30,7 @@ int ownPages() {
 // The page the app last handed the view, as the app wrote it.
 std::string lastPage() { return readBytes(runtime + L"\\x64\\standin-page.html").value_or(""); }
 
-Lang langOf(const char* code) {
-    buildLangs();
-    return langs[code];
-}
+Lang langOf(const char* code) { return *findLang(code); }
 
 // A second of the waits between tries, as long as the test needs: a short one to see the
 // whole series, a very long one so that no try but those asked for comes. Only the test

@@ -88,8 +88,7 @@ TEST_P(Roles, RoleIsChosenFromNameMarkerAndArguments) {
     case Seen::uninstaller: {
         HWND box = waitMessageBox(p.pid);
         ASSERT_TRUE(box) << describeProcess(p);
-        buildLangs();
-        EXPECT_EQ(narrow(messageBoxText(box)), langs[c.lang].UninstallAsk);
+        EXPECT_EQ(narrow(messageBoxText(box)), findLang(c.lang)->UninstallAsk);
         EXPECT_EQ(narrow(text(box)), "Velmora");
         pressButton(box, IDNO);
         EXPECT_TRUE(exitsWith(p, 0));

@@ -34,9 +34,8 @@ void installReal(const std::wstring& dir, const std::string& lang, bool desktop)
     writeText(data() + L"\\EBWebView\\Default\\Preferences", "{}");
 }
 
-std::wstring textOf(const std::string& lang, std::string Lang::*field) {
-    buildLangs();
-    return widen(langs[lang].*field);
+std::wstring textOf(const std::string& lang, std::string_view Lang::*field) {
+    return widen(std::string(findLang(lang)->*field));
 }
 
 // Everything the uninstaller removes itself, before its closing box is answered.

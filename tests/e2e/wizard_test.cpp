@@ -145,7 +145,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
         EXPECT_EQ(r.right, right);
         if (i > 7) right = r.left - (made[i].x - (made[i - 1].x + made[i - 1].cx));
     }
-    EXPECT_EQ(narrow(text(z.back)), L.RTL ? L.Back : "‹ " + L.Back);
+    EXPECT_EQ(narrow(text(z.back)), L.RTL ? std::string(L.Back) : "‹ " + std::string(L.Back));
     EXPECT_EQ(narrow(text(z.browse)), L.Browse);
     EXPECT_EQ(narrow(text(z.desk)), L.Desktop);
     EXPECT_EQ(narrow(text(z.launch)), L.Launch);
@@ -169,7 +169,7 @@ TEST_P(WizardPages, ShowTheirControlsTextsAndFocus) {
     EXPECT_EQ(accessibleName(z.next), L.Next);
 
     // The focus on each page: the default button, or the bar where nothing can be pressed.
-    struct Page { std::string head, body, next; std::vector<HWND> visible; bool enabled; HWND focus; };
+    struct Page { std::string_view head, body, next; std::vector<HWND> visible; bool enabled; HWND focus; };
     const Page pages[4] = {
         {L.Welcome, L.WelcomeBody, L.Next, {z.cancel}, true, z.next},
         {L.FolderHead, L.FolderBody, L.Install, {z.dir, z.browse, z.desk, z.back, z.cancel}, true, z.next},

@@ -17,8 +17,7 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) return 2;
-    buildLangs();
-    curLang = langs[wstr(argv[3])];
+    curLang = langFor(wstr(argv[3]));
     wizWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     if (!wizWnd) return 3;
     FILE* log = _wfopen(argv[4], L"wb");

@@ -10,7 +10,6 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
-    buildLangs();
     bool ok = true;
     for (const wchar_t* code : {L"ckb", L"bad", L"kmr"}) {
         const std::string page = offlinePage(langFor(std::string(code, code + 3)), siteHost);

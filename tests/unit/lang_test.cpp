@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "lang.h"
@@ -23,7 +25,7 @@ std::map<std::string, std::string> fixture() {
 }
 
 std::map<std::string, std::string> flatten(const Lang& l) {
-    const std::pair<const char*, const std::string*> fields[] = {
+    const std::pair<const char*, const std::string_view*> fields[] = {
         {"Title", &l.Title}, {"Welcome", &l.Welcome}, {"WelcomeBody", &l.WelcomeBody},
         {"FolderHead", &l.FolderHead}, {"FolderBody", &l.FolderBody}, {"Browse", &l.Browse},
         {"BrowseTitle", &l.BrowseTitle}, {"Desktop", &l.Desktop}, {"Back", &l.Back}, {"Next", &l.Next},
@@ -36,41 +38,45 @@ std::map<std::string, std::string> flatten(const Lang& l) {
         {"ErrDenied", &l.ErrDenied}, {"ErrOther", &l.ErrOther}, {"UninstallRunning", &l.UninstallRunning},
     };
     std::map<std::string, std::string> out;
-    for (auto& [name, value] : fields) out[l.Code + "." + name] = *value;
-    out[l.Code + ".RTL"] = l.RTL ? "1" : "0";
+    const std::string code(l.Code);
+    for (auto& [name, value] : fields) out[code + "." + name] = *value;
+    out[code + ".RTL"] = l.RTL ? "1" : "0";
     return out;
 }
 
 TEST(Languages, EveryTextMatchesTheFixtureByteForByte) {
-    buildLangs();
     auto want = fixture();
     ASSERT_EQ(want.size(), 3u * 32);
     std::map<std::string, std::string> got;
-    for (const char* code : {"ckb", "bad", "kmr"}) {
-        ASSERT_EQ(langs.count(code), 1u) << code;
-        EXPECT_EQ(langs[code].Code, code);
-        got.merge(flatten(langs[code]));
+    // In the chooser's order.
+    const char* codes[] = {"ckb", "bad", "kmr"};
+    ASSERT_EQ(std::size(langs), std::size(codes));
+    for (size_t i = 0; i < std::size(codes); i++) {
+        EXPECT_EQ(langs[i].Code, codes[i]);
+        ASSERT_EQ(findLang(codes[i]), &langs[i]) << codes[i];
+        got.merge(flatten(langs[i]));
     }
-    EXPECT_EQ(langs.size(), 3u);
     for (auto& [key, value] : want) EXPECT_EQ(got[key], value) << key;
 }
 
 TEST(Languages, WelcomeBodyHasOneBlankLineBetweenParagraphs) {
-    buildLangs();
-    for (auto& [code, l] : langs) {
+    for (const Lang& l : langs) {
         size_t at = l.WelcomeBody.find("\r\n\r\n");
-        ASSERT_NE(at, std::string::npos) << code;
-        EXPECT_EQ(l.WelcomeBody.find('\n', at + 4), std::string::npos) << code;
+        ASSERT_NE(at, std::string::npos) << l.Code;
+        EXPECT_EQ(l.WelcomeBody.find('\n', at + 4), std::string::npos) << l.Code;
     }
 }
 
 TEST(Languages, UnknownCodesGiveTheEmptyRecord) {
-    buildLangs();
-    for (const char* code : {"", "KMR", "Ckb", "ckb ", "en"}) {
+    for (const char* code : {"", "KMR", "Ckb", "ckb ", "en", "kmr-Arab", "ck"}) {
+        EXPECT_EQ(findLang(code), nullptr) << code;
         Lang l = langFor(code);
         EXPECT_TRUE(l.Code.empty() && l.Title.empty() && l.UninstallDone.empty() && !l.RTL) << code;
     }
-    EXPECT_EQ(langFor("bad").Title, langs["bad"].Title);
+    EXPECT_EQ(langFor("bad").Title, langs[1].Title);
+    // A code given with its text around it (as read from a file) is found all the same.
+    const std::string read = "xbadx";
+    EXPECT_EQ(findLang(std::string_view(read).substr(1, 3)), &langs[1]);
 }
 
 TEST(Languages, TagsTheServiceIsTold) {

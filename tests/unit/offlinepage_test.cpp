@@ -56,7 +56,6 @@ std::set<std::string> policy(std::string_view page) {
 }
 
 TEST(OfflinePage, ShowsTheLanguagesTextsAndHost) {
-    buildLangs();
     struct Case { const char* code; const char* html; };
     const Case cases[] = {
         {"ckb", "<html lang=\"ckb\" dir=\"rtl\">"},
@@ -65,27 +64,26 @@ TEST(OfflinePage, ShowsTheLanguagesTextsAndHost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const Lang& l = langs[c.code];
+        const Lang& l = *findLang(c.code);
         const std::string page = offlinePage(l, "velmora.example");
         EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
         EXPECT_EQ(count(page, "<html"), 1u);
         EXPECT_NE(page.find(c.html), std::string::npos);
         EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-        EXPECT_NE(page.find("<title>" + l.OfflineTitle + "</title>"), std::string::npos);
-        EXPECT_NE(page.find(">" + l.OfflineBody + "<"), std::string::npos);
+        EXPECT_NE(page.find("<title>" + std::string(l.OfflineTitle) + "</title>"), std::string::npos);
+        EXPECT_NE(page.find(">" + std::string(l.OfflineBody) + "<"), std::string::npos);
         // The host isolated from the text around it, which may run right to left.
         EXPECT_NE(page.find("<bdi>velmora.example</bdi>"), std::string::npos);
         EXPECT_EQ(count(page, "<button"), 1u);
         const size_t button = page.find("<button");
-        EXPECT_EQ(page.find(">" + l.OfflineRetry + "</button>"), page.find('>', button));
+        EXPECT_EQ(page.find(">" + std::string(l.OfflineRetry) + "</button>"), page.find('>', button));
         EXPECT_TRUE(validUtf8(page));
     }
 }
 
 TEST(OfflinePage, TheButtonPostsTheRetryMessageWhenTheRuntimeIsThere) {
-    buildLangs();
     EXPECT_STREQ(retryMessage, "retry");
-    const std::string page = offlinePage(langs["kmr"], "velmora.example");
+    const std::string page = offlinePage(*findLang("kmr"), "velmora.example");
     EXPECT_EQ(count(page, "<script>"), 1u);
     EXPECT_NE(page.find("window.chrome&&chrome.webview&&chrome.webview.postMessage(\"retry\")"), std::string::npos);
     // The handler belongs to the page's one button.
@@ -94,10 +92,9 @@ TEST(OfflinePage, TheButtonPostsTheRetryMessageWhenTheRuntimeIsThere) {
 }
 
 TEST(OfflinePage, LoadsNothing) {
-    buildLangs();
     for (const char* code : {"ckb", "bad", "kmr"}) {
         SCOPED_TRACE(code);
-        const std::string page = offlinePage(langs[code], "velmora.example");
+        const std::string page = offlinePage(*findLang(code), "velmora.example");
         // Inline style and script only; nothing else, from anywhere.
         EXPECT_EQ(policy(page), (std::set<std::string>{"default-src 'none'", "style-src 'unsafe-inline'",
                                                        "script-src 'unsafe-inline'"}));
@@ -112,12 +109,11 @@ TEST(OfflinePage, LoadsNothing) {
 }
 
 TEST(OfflinePage, NoTextOrHostAddsMarkup) {
-    buildLangs();
     const std::string hostile = "a\"><script>x</script>&amp;'";
     const std::string escaped = "a&quot;&gt;&lt;script&gt;x&lt;/script&gt;&amp;amp;&#39;";
-    const Lang plain = langs["kmr"];
+    const Lang plain = *findLang("kmr");
     const std::string reference = offlinePage(plain, "velmora.example");
-    struct Case { const char* where; std::string Lang::*field; };
+    struct Case { const char* where; std::string_view Lang::*field; };
     const Case cases[] = {
         {"host", nullptr},
         {"title", &Lang::OfflineTitle},

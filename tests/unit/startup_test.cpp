@@ -33,7 +33,7 @@ TEST(StartUp, SoraniIsInForce) {
     startUp();
     EXPECT_EQ(curLang.Code, "ckb");
     EXPECT_TRUE(curLang.RTL);
-    EXPECT_EQ(curLang.Title, langs["ckb"].Title);
+    EXPECT_EQ(curLang.Title, findLang("ckb")->Title);
 }
 
 // A DLL in the executable's folder (a download folder) is found by a by-name load

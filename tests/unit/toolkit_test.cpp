@@ -18,13 +18,12 @@ namespace {
 class Toolkit : public testing::Test {
 protected:
     void SetUp() override {
-        buildLangs();
         initUI();
         registerClass("VLTest", DefWindowProcW);
     }
     void TearDown() override {
         wizWnd = nullptr;
-        curLang = langs["ckb"];
+        curLang = *findLang("ckb");
     }
 };
 
@@ -41,7 +40,7 @@ TEST_F(Toolkit, ReadingOrderAndEdgesOfControls) {
         {"kmr", true, "EDIT", WS_EX_CLIENTEDGE},
     };
     for (const Case& c : cases) {
-        curLang = langs[c.lang];
+        curLang = *findLang(c.lang);
         HWND parent = mainWindow("VLTest", "t", 200, 100, curLang.RTL && c.onWizard);
         wizWnd = c.onWizard ? parent : nullptr;
         HWND w = child(parent, c.cls, "x", WS_TABSTOP, 10, 20, 30, 40, 7, fontBody);
@@ -238,7 +237,6 @@ bool patchImport(const char* dll, const char* name, void* replacement) {
 
 TEST(MsgBox, RightToLeftLanguagesAddRightAlignmentAndReading) {
     ASSERT_TRUE(patchImport("user32.dll", "MessageBoxW", reinterpret_cast<void*>(recordBox)));
-    buildLangs();
     struct Case { const char* lang; UINT given; UINT shown; };
     const Case cases[] = {
         {"ckb", MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION | MB_RIGHT | MB_RTLREADING},
@@ -247,7 +245,7 @@ TEST(MsgBox, RightToLeftLanguagesAddRightAlignmentAndReading) {
         {"kmr", MB_ICONINFORMATION, MB_ICONINFORMATION},
     };
     for (const Case& c : cases) {
-        curLang = langs[c.lang];
+        curLang = *findLang(c.lang);
         EXPECT_EQ(msgBox(nullptr, curLang.UninstallAsk, "Velmora", c.given), IDYES);
         EXPECT_EQ(lastBox.flags, c.shown) << c.lang;
         EXPECT_EQ(wstr(lastBox.text.c_str()), curLang.UninstallAsk);
