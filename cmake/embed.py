@@ -2,7 +2,7 @@
 """Writes a C++ source holding the built-in files, each packed with a small LZ77 coder.
 
 The logos are mostly flat background, so packing takes them to about a tenth of their
-size. The unpacker is src/assets.cpp.
+size. The unpacker is src/platform/assets.cpp.
 
 Packed form, a sequence of tokens:
   0x00-0x7F  n: a run of n+1 literal bytes follows

@@ -1,6 +1,6 @@
 // What an executable that updates is built with: the manifest's address, the keys a
 // manifest's signature may come from, and how long a second of the update's waits lasts.
-// src/updateconfig.cpp gives the configured ones; a test build links its own.
+// src/app/updateconfig.cpp gives the configured ones; a test build links its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>

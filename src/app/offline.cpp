@@ -6,7 +6,6 @@
 
 #include "appstate.h"
 #include "com.h"
-#include "fallback.h"
 #include "lang.h"
 #include "offlinepage.h"
 #include "reconnect.h"
@@ -22,7 +21,7 @@ constexpr int32_t operationCanceled = 14;
 
 bool offline;            // the own page stands in for the service
 std::string address;     // what is tried again
-uint32_t wait;           // the last wait, in seconds
+uint32_t retryWait;      // the last wait between tries, in seconds
 uint32_t second = 1000;   // how long a second of waiting lasts, in ms
 // Own pages handed to the view whose navigations have not started yet.
 int ownPagesAsked;
@@ -41,7 +40,7 @@ void CALLBACK retryDue(HWND, UINT, UINT_PTR, DWORD) {
     tryNow();
 }
 
-void schedule() { SetTimer(appWnd, retryTimer, wait * second, retryDue); }
+void schedule() { SetTimer(appWnd, retryTimer, retryWait * second, retryDue); }
 
 // The own page in the main view; the rule on navigations lets its start go.
 void showOwnPage() {
@@ -54,7 +53,7 @@ void failed(const std::string& at) {
     // The own page's origin is about:blank: a failure seen there is of what it stands for.
     if (!at.empty() && at != "about:blank") address = at;
     if (address.empty()) address = homeUrl;
-    wait = nextRetryWait(offline ? wait : 0);
+    retryWait = nextRetryWait(offline ? retryWait : 0);
     offline = true;
     showOwnPage();
     schedule();
@@ -78,7 +77,7 @@ void mainViewNavigated(void* args) {
     if (!success && status == operationCanceled) return schedule();
     // The service answered (with its page or with an error of its own).
     offline = false;
-    wait = 0;
+    retryWait = 0;
     KillTimer(appWnd, retryTimer);
 }
 
@@ -108,6 +107,6 @@ void appActivated() { tryNow(); }
 void forgetConnection() {
     offline = false;
     ownPagesAsked = 0;
-    wait = 0;
+    retryWait = 0;
     KillTimer(appWnd, retryTimer);
 }

@@ -226,3 +226,8 @@ int growDown(HWND label, std::initializer_list<std::string_view> texts, std::ini
     place(label, r);
     return dy;
 }
+
+int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
+    if (curLang.RTL) flags |= MB_RIGHT | MB_RTLREADING;
+    return MessageBoxW(owner, u16(text), u16(caption), flags);
+}

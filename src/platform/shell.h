@@ -37,3 +37,6 @@ void regSetString(HKEY key, const std::string& name, const std::string& value);
 void regSetDword(HKEY key, const std::string& name, uint32_t value);
 // Removes the key under HKEY_CURRENT_USER with all its values and subkeys; silent.
 void regDelete(const std::string& subkey);
+// One REG_SZ value of at most 1023 units; empty on any failure (missing, another type,
+// too long).
+std::string regString(HKEY root, const char* subkey, const char* name);

@@ -68,3 +68,7 @@ bool takesFocus(HWND c);
 void keepFocus(HWND w, WPARAM wp, HWND& kept, HWND fallback);
 // Modal loop with dialog keys (Tab, arrows, Enter as IDOK, Escape as IDCANCEL) for win.
 void loop(HWND win);
+
+// A message box in the language in force: right-aligned and read right to left for a
+// right-to-left language.
+int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);

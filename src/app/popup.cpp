@@ -7,7 +7,6 @@
 
 #include "appstate.h"
 #include "com.h"
-#include "fallback.h"
 #include "placement.h"
 #include "popupplace.h"
 #include "shell.h"
@@ -31,7 +30,7 @@ struct Popup {
 // The app's handler for new-window requests, which a pop-up's page makes too.
 HandlerFn requestHandler;
 
-std::vector<Popup*> open;
+std::vector<Popup*> openPopups;
 
 constexpr DWORD popupStyle = WS_OVERLAPPEDWINDOW & ~WS_MINIMIZEBOX;
 
@@ -141,7 +140,7 @@ LRESULT CALLBACK popupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (p->controller) comCall(p->controller, slot::Close);
         p->controller = nullptr;
         p->wnd = nullptr;
-        std::erase(open, p);
+        std::erase(openPopups, p);
         return 0;
     case WM_SIZE:
         resize(p);
@@ -184,7 +183,7 @@ Box toBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 } // namespace
 
 bool openPopup(void* args, HandlerFn newWindowRequested) {
-    if (static_cast<int>(open.size()) >= mostPopups || !environment || !appWnd) return false;
+    if (static_cast<int>(openPopups.size()) >= mostPopups || !environment || !appWnd) return false;
     requestHandler = newWindowRequested;
     static bool registered;
     if (!registered) registerClass("VLPopup", popupProc, CreateSolidBrush(RGB(11, 13, 12)));
@@ -212,12 +211,12 @@ bool openPopup(void* args, HandlerFn newWindowRequested) {
         giveUp(p);
         return true;
     }
-    open.push_back(p);
+    openPopups.push_back(p);
     ShowWindow(p->wnd, SW_SHOW);
     comCall(environment, slot::CreateCoreWebView2Controller, p->wnd, newHandler(controllerCreated, p));
     return true;
 }
 
 void closePopups() {
-    for (Popup* p : std::vector<Popup*>(open)) DestroyWindow(p->wnd);
+    for (Popup* p : std::vector<Popup*>(openPopups)) DestroyWindow(p->wnd);
 }

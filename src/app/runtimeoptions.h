@@ -10,4 +10,4 @@
 // arguments, no single sign-on with the system's account, and no answer to the later
 // option interfaces, which leaves each at its default. One object for the process; a
 // later call gives it new values.
-void* environmentOptions(const std::string& languageTag, const std::string& targetVersion);
+void* runtimeOptions(const std::string& languageTag, const std::string& targetVersion);

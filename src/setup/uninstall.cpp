@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "datadir.h"
-#include "discovery.h"
 #include "install.h"
 #include "lang.h"
 #include "paths.h"
@@ -15,6 +14,7 @@
 #include "settings.h"
 #include "setuplog.h"
 #include "shell.h"
+#include "ui.h"
 #include "unicode.h"
 #include "win.h"
 

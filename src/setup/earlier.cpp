@@ -1,6 +1,6 @@
 #include "earlier.h"
 
-#include "discovery.h"
+#include "shell.h"
 #include "install.h"
 #include "lang.h"
 #include "paths.h"

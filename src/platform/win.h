@@ -25,8 +25,6 @@ std::string getText(HWND w);
 void show(HWND w, bool visible);
 bool checked(HWND button);
 void setChecked(HWND button, bool on);
-// Adds right alignment and right-to-left reading for a right-to-left language.
-int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
 
 // A function of a Windows DLL, looked up when it is first needed, so that its DLL loads
 // only in the runs that call it and a function an older Windows lacks does not keep the

@@ -9,10 +9,6 @@
 #include "shell.h"
 #include "win.h"
 
-bool fellBack;
-
-bool appEnding() { return fellBack || closing; }
-
 std::vector<std::string> browserCandidates(const std::string& programFiles,
                                            const std::string& programFilesX86,
                                            const std::string& localAppData) {

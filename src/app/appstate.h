@@ -15,3 +15,8 @@ extern void* webview;
 extern void* environment;
 // The app window is being destroyed, by the user or the system.
 extern bool closing;
+// The browser fallback has taken over (set once, by fallBack).
+extern bool fellBack;
+// The app has handed over to the browser or its window is going: no handler starts
+// anything more, so that a completion still queued at the close opens nothing.
+bool appEnding();

@@ -5,3 +5,6 @@ void* controller;
 void* webview;
 void* environment;
 bool closing;
+bool fellBack;
+
+bool appEnding() { return fellBack || closing; }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "lang.h"
 #include "paths.h"
 #include "unicode.h"
 
@@ -32,11 +31,6 @@ bool checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BS
 
 void setChecked(HWND button, bool on) {
     SendMessageW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-int msgBox(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
-    if (curLang.RTL) flags |= MB_RIGHT | MB_RTLREADING;
-    return MessageBoxW(owner, u16(text), u16(caption), flags);
 }
 
 void* systemProc(const wchar_t* dll, const char* name) {

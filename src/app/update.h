@@ -1,6 +1,6 @@
 // The signed self-update, as the app window's life calls it. A build without
-// VELMORA_UPDATE_URL links src/updateoff.cpp, where each of these does nothing; one with
-// it links src/update.cpp. Only the app role calls them.
+// VELMORA_UPDATE_URL links src/app/updateoff.cpp, where each of these does nothing; one with
+// it links src/app/update.cpp. Only the app role calls them.
 #pragma once
 
 // At start, before any window: cleans the update folder and, when a verified download

@@ -7,7 +7,7 @@
 #include "com.h"
 #include "datadir.h"
 #include "discovery.h"
-#include "envoptions.h"
+#include "runtimeoptions.h"
 #include "fallback.h"
 #include "fullscreen.h"
 #include "hang.h"
@@ -85,7 +85,7 @@ bool startRuntime(const std::string& dll) {
         fallBack();
         return false;
     }
-    return callEntry(environmentOptions(language, runtimeVersionOf(dll))) || startWithoutOptions();
+    return callEntry(runtimeOptions(language, runtimeVersionOf(dll))) || startWithoutOptions();
 }
 
 // Every object of the runtime went with its browser: start afresh in the same window,

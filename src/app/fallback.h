@@ -4,11 +4,6 @@
 #include <string>
 #include <vector>
 
-extern bool fellBack;
-
-// The app has handed over to the browser or its window is going: no handler starts
-// anything more, so that a completion still queued at the close opens nothing.
-bool appEnding();
 
 // The six candidate paths in the order they are tried; a candidate whose folder
 // variable is empty or relative is left out rather than tried from the current folder.

@@ -1,4 +1,4 @@
-#include "envoptions.h"
+#include "runtimeoptions.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -68,7 +68,7 @@ Options options{table};
 
 } // namespace
 
-void* environmentOptions(const std::string& languageTag, const std::string& targetVersion) {
+void* runtimeOptions(const std::string& languageTag, const std::string& targetVersion) {
     language = languageTag;
     target = targetVersion;
     return &options;

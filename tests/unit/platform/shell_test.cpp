@@ -182,4 +182,32 @@ TEST(Shell, KnownFolders) {
     EXPECT_TRUE(equalFold(baseName(knownFolder(FOLDERID_Desktop)), "Desktop"));
 }
 
+const wchar_t* regTestKey = L"Software\\VelmoraUnitTest\\Registry";
+
+TEST(RegString, ReadsStringValuesThatFitOnly) {
+    const HKEY hkcu = HKEY_CURRENT_USER;
+    drv::deleteRegTree(hkcu, regTestKey);
+    const std::string key = "Software\\VelmoraUnitTest\\Registry";
+    ASSERT_TRUE(drv::setRegString(hkcu, regTestKey, L"plain", L"C:\\Program Files\\x"));
+    ASSERT_TRUE(drv::setRegString(hkcu, regTestKey, L"kurdish", L"C:\\\u06A9\u0648\u0631\u062F\u06CC"));
+    ASSERT_TRUE(drv::setRegString(hkcu, regTestKey, L"fits", std::wstring(1023, L'a')));
+    ASSERT_TRUE(drv::setRegString(hkcu, regTestKey, L"too long", std::wstring(1024, L'a')));
+    const std::wstring multi(L"a\0b\0", 4);
+    ASSERT_TRUE(drv::setRegValue(hkcu, regTestKey, L"multi", REG_MULTI_SZ, multi.c_str(),
+                                 DWORD((multi.size() + 1) * sizeof(wchar_t))));
+    ASSERT_TRUE(drv::setRegDword(hkcu, regTestKey, L"number", 120));
+    ASSERT_TRUE(drv::setRegValue(hkcu, regTestKey, L"binary", REG_BINARY, "C:\\x", 4));
+    ASSERT_TRUE(drv::setRegString(hkcu, regTestKey, L"empty", L""));
+    ASSERT_TRUE(drv::setRegValue(hkcu, regTestKey, L"inner nul", REG_SZ, L"ab\0cd", 12));
+
+    EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "plain"), "C:\\Program Files\\x");
+    EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "kurdish"), "C:\\کوردی");
+    EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "fits"), std::string(1023, 'a'));
+    EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), "inner nul"), "ab");
+    for (const char* gone : {"too long", "multi", "number", "binary", "empty", "missing"})
+        EXPECT_EQ(regString(HKEY_CURRENT_USER, key.c_str(), gone), "") << gone;
+    EXPECT_EQ(regString(HKEY_CURRENT_USER, "Software\\VelmoraUnitTest\\NoSuchKey", "plain"), "");
+    drv::deleteRegTree(hkcu, L"Software\\VelmoraUnitTest");
+}
+
 } // namespace

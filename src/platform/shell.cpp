@@ -1,6 +1,8 @@
 #include "shell.h"
 
 #include <objbase.h>
+
+#include <algorithm>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -124,6 +126,18 @@ std::string pickFolder(HWND owner, std::string_view title) {
 void openInBrowser(std::string_view address) {
     if (auto open = shellFunction<decltype(ShellExecuteW)>("ShellExecuteW"))
         open(nullptr, L"open", u16(address), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::string regString(HKEY root, const char* subkey, const char* name) {
+    wchar_t buf[1024];
+    DWORD size = sizeof buf;
+    if (RegGetValueW(root, u16(subkey), u16(name), RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+        return {};
+    // Up to the first NUL, and never past what was written.
+    size_t units = std::min<size_t>(size / sizeof(wchar_t), 1024);
+    size_t n = 0;
+    while (n < units && buf[n]) n++;
+    return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
 }
 
 HKEY regOpen(const std::string& subkey) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // How long a second of waiting between tries lasts, in milliseconds: 1000 in the release
-// (src/secondlength.cpp); the test build the offline tests run links one that they set.
+// (src/app/secondlength.cpp); the test build the offline tests run links one that they set.
 uint32_t secondLength();
 // Takes that length for the waits of this run.
 void initReconnect();
