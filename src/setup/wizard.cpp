@@ -216,6 +216,7 @@ void browseFolder() {
 }
 
 LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (auto looked = pageLook(w, msg, wp)) return *looked;
     switch (msg) {
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -238,15 +239,6 @@ LRESULT CALLBACK wizProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ACTIVATE:
         keepFocus(w, wp, focusKept, pageFocus());
-        return 0;
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC:
-        return pageColours(reinterpret_cast<HDC>(wp));
-    case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE:
-        // High contrast switched (SPI_SETHIGHCONTRAST) or a colour scheme chosen; any
-        // other setting leaves the palette as it is, and nothing is drawn again.
-        followSystemColours(w);
         return 0;
     case msgProgress:
         SendMessageW(progBar, PBM_SETPOS, wp, 0);

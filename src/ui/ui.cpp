@@ -33,18 +33,27 @@ bool loadColours() {
 
 } // namespace
 
-LRESULT pageColours(HDC dc) {
-    SetTextColor(dc, palette.text);
-    SetBkColor(dc, palette.page);
-    return reinterpret_cast<LRESULT>(brWhite);
-}
-
-void followSystemColours(HWND w) {
-    if (!loadColours()) return;
-    // The installer's classes have the page's brush behind them, and the old one is gone.
-    SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brWhite));
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+std::optional<LRESULT> pageLook(HWND w, UINT msg, WPARAM wp) {
+    switch (msg) {
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, palette.text);
+        SetBkColor(dc, palette.page);
+        return reinterpret_cast<LRESULT>(brWhite);
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // High contrast switched (SPI_SETHIGHCONTRAST) or a colour scheme chosen; any
+        // other setting leaves the palette as it is, and nothing is drawn again.
+        if (!loadColours()) return 0;
+        // The installer's classes have the page's brush behind them, and the old one is gone.
+        SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brWhite));
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 HFONT mkFont(int points, int weight) {

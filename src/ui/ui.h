@@ -6,6 +6,7 @@
 #include "colours.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -53,12 +54,12 @@ int lower(std::initializer_list<HWND> controls, int dy, int limit);
 // lowering the controls below it as far (see lower). Returns how far it grew.
 int growDown(HWND label, std::initializer_list<std::string_view> texts, std::initializer_list<HWND> below,
              int limit);
-// An installer window's WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: its texts on its page.
-LRESULT pageColours(HDC dc);
-// An installer window's WM_SYSCOLORCHANGE and WM_SETTINGCHANGE: when high contrast or
-// the system's colours changed what the palette is, the brushes are made anew and w
-// is drawn again whole, its controls told of the change.
-void followSystemColours(HWND w);
+// An installer window's look, for its window procedure to try first: WM_CTLCOLORSTATIC
+// and WM_CTLCOLORBTN give its texts on its page; WM_SYSCOLORCHANGE and WM_SETTINGCHANGE,
+// when high contrast or the system's colours changed what the palette is, make the
+// brushes anew and draw w again whole, its controls told of the change. Nothing for
+// any other message.
+std::optional<LRESULT> pageLook(HWND w, UINT msg, WPARAM wp);
 // Whether a control can hold the focus: there, shown and enabled.
 bool takesFocus(HWND c);
 // An installer window's WM_ACTIVATE, as a dialog handles it: leaving, the control with
