@@ -239,6 +239,12 @@ bool foldersOverlap(const std::string& a, const std::string& b) {
     return overlap;
 }
 
+bool samePlace(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (equalFold(cleanPath(a), cleanPath(b))) return true;
+    return !onNetworkVolume(a) && !onNetworkVolume(b) && sameFile(a, b);
+}
+
 std::string systemDir() {
     wchar_t buf[MAX_PATH + 1];
     UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);

@@ -76,6 +76,10 @@ bool sameFile(const std::string& a, const std::string& b);
 // through a link, a junction or a short name to the other or to a folder above it
 // (see chainsOverlap). Neither folder needs to exist.
 bool foldersOverlap(const std::string& a, const std::string& b);
+// One file or folder, however each path spells it: the same cleaned path in any letter
+// case, or the same file on disk (sameFile). A path on a network volume is only compared
+// as written: opening it could wait on a server that has gone away.
+bool samePlace(const std::string& a, const std::string& b);
 // The system folder (C:\Windows\System32); empty if unknown.
 std::string systemDir();
 // The account this process runs as, as a SID string ("S-1-5-21-..."); empty if unknown.

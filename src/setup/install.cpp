@@ -134,19 +134,6 @@ bool makeShortcutIn(GUID folder, const std::string& dir) {
                         joinPath(dir, "Velmora.ico"), "Velmora");
 }
 
-// Another program's or another installation's shortcut of that name stays.
-void removeDesktopShortcut(const std::vector<std::string>& ours) {
-    std::string where = knownFolder(FOLDERID_Desktop);
-    if (where.empty()) return;
-    std::string link = joinPath(where, "Velmora.lnk");
-    if (!isFile(link)) return;
-    std::string target = shortcutTarget(link);
-    for (const std::string& exe : ours)
-        if (!target.empty() && equalFold(cleanPath(target), cleanPath(exe))) {
-            deleteFile(link);
-            return;
-        }
-}
 
 bool writeUninstallEntry(const std::string& dir) {
     HKEY key = regOpen(uninstallKey);
@@ -165,10 +152,6 @@ bool writeUninstallEntry(const std::string& dir) {
     regSetDword(key, "EstimatedSize", 4096);
     RegCloseKey(key);
     return true;
-}
-
-bool sameFolder(const std::string& a, const std::string& b) {
-    return equalFold(cleanPath(a), cleanPath(b)) || sameFile(a, b);
 }
 
 // The installation has moved: the earlier folder's own files go, and the folder too when
@@ -262,6 +245,16 @@ bool makeInstallDirs(const std::string& dir) {
 
 } // namespace
 
+std::string desktopShortcut() {
+    std::string desktop = knownFolder(FOLDERID_Desktop);
+    return desktop.empty() ? std::string() : joinPath(desktop, "Velmora.lnk");
+}
+
+bool desktopShortcutStarts(const std::string& exe) {
+    std::string link = desktopShortcut();
+    return !link.empty() && isFile(link) && samePlace(shortcutTarget(link), exe);
+}
+
 InstallResult install(const InstallJob& job) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto progress = [&](int percent, const char* step) {
@@ -316,9 +309,10 @@ InstallResult install(const InstallJob& job) {
     if (job.desktop) {
         if (!makeShortcutIn(FOLDERID_Desktop, dir)) passedOver(stepDesktop, 0);
     } else {
-        std::vector<std::string> ours{u.exe};
-        if (!job.earlierDir.empty()) ours.push_back(joinPath(job.earlierDir, "Velmora.exe"));
-        removeDesktopShortcut(ours);
+        // Another program's or another installation's shortcut of that name stays.
+        for (const std::string& dirOfOurs : {dir, job.earlierDir})
+            if (!dirOfOurs.empty() && desktopShortcutStarts(joinPath(dirOfOurs, "Velmora.exe")))
+                deleteFile(desktopShortcut());
     }
     progress(85, stepEntry);
     if (!writeUninstallEntry(dir)) passedOver(stepEntry, 0);
@@ -326,7 +320,7 @@ InstallResult install(const InstallJob& job) {
     // Complete: the earlier executable is no longer needed. One still running stays set
     // aside, for its next start or the uninstaller to delete.
     if (!u.backup.empty()) deleteFile(u.backup);
-    if (!job.earlierDir.empty() && !sameFolder(job.earlierDir, dir) && !removeEarlierFiles(job.earlierDir))
+    if (!job.earlierDir.empty() && !samePlace(job.earlierDir, dir) && !removeEarlierFiles(job.earlierDir))
         passedOver(stepEarlier, 0);
     progress(100, stepDone);
     if (job.pauses) Sleep(250);

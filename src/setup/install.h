@@ -46,6 +46,10 @@ struct InstallJob {
     void (*passedOver)(const char* step, uint32_t error) = nullptr;
 };
 
+// The desktop's Velmora.lnk, found or not; empty when the desktop is unknown.
+std::string desktopShortcut();
+// Whether the desktop's Velmora.lnk starts exe (COM initialised on the calling thread).
+bool desktopShortcutStarts(const std::string& exe);
 // Installs on the calling thread, COM initialised there. A failure undoes what the run
 // did: an upgrade leaves the earlier installation as it was, a fresh install removes
 // what it made, the folders it made included. Nothing an interrupted earlier run left

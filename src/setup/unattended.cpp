@@ -34,13 +34,6 @@ int exitCodeOf(const InstallResult& r) {
 
 } // namespace
 
-bool hasDesktopShortcut(const std::string& exe) {
-    std::string desktop = knownFolder(FOLDERID_Desktop);
-    if (desktop.empty()) return false;
-    std::string target = shortcutTarget(joinPath(desktop, "Velmora.lnk"));
-    return !target.empty() && equalFold(cleanPath(target), cleanPath(exe));
-}
-
 int runSilentInstall(const SetupOptions& options) {
     openSetupLog(options.log.value_or(""));
     setupLog({"Velmora ", appVersion, ", silent install"});
@@ -85,7 +78,7 @@ int runSilentInstall(const SetupOptions& options) {
     }
     job.code = options.lang.value_or(earlier ? earlier->code : "ckb");
     if (const Lang* l = findLang(job.code)) curLang = *l;
-    job.desktop = options.desktopIcon.value_or(earlier ? hasDesktopShortcut(joinPath(earlier->dir, "Velmora.exe")) : true);
+    job.desktop = options.desktopIcon.value_or(earlier ? desktopShortcutStarts(joinPath(earlier->dir, "Velmora.exe")) : true);
     if (earlier) job.earlierDir = earlier->dir;
     job.pauses = false;
     setupLog({"installing into ", job.dir, " in ", job.code, job.desktop ? ", with" : ", without", " a desktop shortcut",

@@ -8,6 +8,3 @@
 
 // Runs the silent install the options ask for to its end; the process's exit code.
 int runSilentInstall(const SetupOptions& options);
-// Whether an earlier installation's desktop shortcut exists: the one named Velmora.lnk on
-// the desktop that starts exe (COM initialised on the calling thread).
-bool hasDesktopShortcut(const std::string& exe);

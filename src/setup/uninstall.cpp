@@ -64,14 +64,6 @@ void deleteDataDir(const std::string& data) {
     while (!deleteTree(data) && GetTickCount64() < until) Sleep(100);
 }
 
-// One file or folder, however each path spells it. A path on a network volume is only
-// compared as written: opening it could wait on a server that has gone away.
-bool samePlace(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    if (equalFold(cleanPath(a), cleanPath(b))) return true;
-    return !onNetworkVolume(a) && !onNetworkVolume(b) && sameFile(a, b);
-}
-
 // The folder the uninstall entry names: its InstallLocation, else the folder of the
 // program its UninstallString starts; empty when there is no entry, neither says, or
 // the folder is relative (it would be looked for wherever this process started).

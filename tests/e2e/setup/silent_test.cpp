@@ -12,6 +12,7 @@
 #include "lang_order.h"
 #include "runtime.h"
 #include "settings.h"
+#include "shell.h"
 #include "setup_ui.h"
 
 using namespace drv;
@@ -366,6 +367,31 @@ TEST(SilentUninstall, RemovesNothingWhileACopyRuns) {
     expectInstalled(dir, "ckb", *readBytes(velmoraExe()), true);
     EXPECT_TRUE(exists(aside));
     kill(app);
+}
+
+} // namespace
+
+namespace {
+
+// --no-desktop-icon takes our earlier desktop shortcut away, never another program's of
+// the same name; without a desktop switch the earlier choice stays.
+TEST(SilentUpgrade, DesktopSwitchesRemoveOnlyOurShortcut) {
+    const std::wstring dir = L"C:\\Apps\\Velmora";
+    ASSERT_EQ(runSetup({L"--silent", L"--dir=C:\\Apps"}).code, 0u);
+    ASSERT_TRUE(exists(desktopLink()));
+    ASSERT_EQ(runSetup({L"--silent", L"--no-desktop-icon"}).code, 0u);
+    EXPECT_FALSE(exists(desktopLink()));
+    expectInstalled(dir, "ckb", *readBytes(velmoraExe()), false);
+    ASSERT_EQ(runSetup({L"--silent"}).code, 0u);
+    EXPECT_FALSE(exists(desktopLink())) << "the earlier choice was not kept";
+
+    // Another program's shortcut of that name.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(makeShortcut(narrow(desktopLink()), "C:\\Other\\Velmora.exe", "", "C:\\Other", "", "other"));
+    ASSERT_EQ(runSetup({L"--silent", L"--no-desktop-icon"}).code, 0u);
+    auto other = readShortcut(desktopLink());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->target, L"C:\\Other\\Velmora.exe");
 }
 
 } // namespace
