@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 #include <sddl.h>
-#include <shlobj.h>
 
 #include "assets.h"
 #include "cmdline.h"

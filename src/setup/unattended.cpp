@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
 
 #include "datadir.h"
 #include "earlier.h"
